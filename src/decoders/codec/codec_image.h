@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <vips/vips8>
+
+#include "decoders/codec/pixel_layout.h"
+
+namespace orvane::decoders {
+
+// Our image codec library: one opened image (or one frame of it) over libvips. Opens files and
+// in-memory bytes by content, with ImageMagick chosen by extension for the long tail whose content
+// sniffing misfires. Every failure throws LoadError. Copies share the pixels (vips images are
+// reference counted) and may be used on the thread that holds them.
+class CodecImage {
+public:
+    // Opens a file by content; ext (lower case) picks a forced reader for the long tail.
+    static CodecImage open(const QString& path, const QString& ext);
+    static CodecImage open(const QString& path);
+    // Opens bytes held in memory (an archive member); the bytes are kept alive by the image.
+    static CodecImage open_bytes(std::shared_ptr<const QByteArray> bytes);
+    // Wraps an image made by our own code.
+    static CodecImage from_vips(vips::VImage image, QString format_id = {});
+
+    // Format identifier in the display-name table's vocabulary: JPEG, PNG, GIF, WEBP, TIFF, MPO,
+    // JPEG2000, JXL, HEIF, AVIF, PPM, ICO, TGA ... (empty when unknown).
+    const QString& format_id() const { return format_id_; }
+    int width() const;
+    int height() const;
+    int frame_count() const;           // 1 when the codec reports none
+    bool is_animated() const;          // the codec says the frames form an animation
+    std::vector<int> frame_delays() const;  // ms per frame as stored; may be empty
+    QByteArray exif() const;           // EXIF block as stored (may start with "Exif\0\0")
+    QByteArray icc() const;            // embedded ICC profile, empty when none
+    int orientation() const;           // EXIF orientation 1..8 (1 when absent)
+    PixelLayout layout() const;        // the layout as opened
+    bool has_transparency_key() const; // palette or colour-key transparency entry
+
+    // Frame i as its own image (seek + copy). Throws LoadError past the last frame.
+    CodecImage frame(int index) const;
+    // Every frame, decoded in one pass.
+    std::vector<CodecImage> all_frames() const;
+
+    // The pixels; transformations return new images.
+    const vips::VImage& image() const { return image_; }
+    CodecImage with_image(vips::VImage image) const;
+
+private:
+    struct Source;
+    CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id);
+
+    std::shared_ptr<const Source> source_;
+    vips::VImage image_;
+    QString format_id_;
+};
+
+// Starts libvips once per process (idempotent, thread-safe); throws LoadError when it cannot.
+void initialize_codec_library();
+
+}  // namespace orvane::decoders

@@ -1,0 +1,8 @@
+#include "decoders/load_error.h"
+#include "decoders/loaders/loaders.h"
+
+namespace orvane::decoders {
+
+void load_psd_composite(Decoded&, const DecodeOptions&) { throw LoadError(QStringLiteral("leitor ainda não disponível")); }
+
+}  // namespace orvane::decoders

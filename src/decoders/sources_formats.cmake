@@ -1,0 +1,3 @@
+list(APPEND ORVANE_DECODER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/codec/own_formats.cpp
+)
