@@ -1,0 +1,1 @@
+list(APPEND ORVANE_VIEWER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_window_pending.cpp)
