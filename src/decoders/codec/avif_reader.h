@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "decoders/codec/frame_set.h"
+
+namespace orvane::decoders {
+
+// True when the bytes start like an AVIF file (an ISO-BMFF "ftyp" box naming avif or avis).
+bool looks_like_avif(const QByteArray& head);
+
+// Decodes an AVIF still image or image sequence held in memory with libavif. Frames come out as
+// RGB or RGBA (alpha when the file has it), 8-bit, or 16-bit when the file stores more than 8 bits
+// per sample (values scaled to 0..65535); durations in ms. With first_frame_only only frame 0 is
+// decoded. Throws LoadError for data libavif cannot read.
+FrameSet decode_avif(const QByteArray& bytes, bool first_frame_only = false);
+
+}  // namespace orvane::decoders

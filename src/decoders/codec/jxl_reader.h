@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "decoders/codec/frame_set.h"
+
+namespace orvane::decoders {
+
+// True when the bytes start with a JPEG XL signature (bare codestream or ISO-BMFF container).
+bool looks_like_jxl(const QByteArray& head);
+
+// Decodes a JPEG XL still image or animation held in memory with libjxl. Frames come out with the
+// file's own channels (grey, grey + alpha, RGB or RGBA), composed to full canvases, 8-bit, or
+// 16-bit when the file stores more than 8 bits per sample (values scaled to 0..65535); durations
+// in ms. With first_frame_only only frame 0 is decoded. Throws LoadError for data libjxl cannot
+// read.
+FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only = false);
+
+}  // namespace orvane::decoders
