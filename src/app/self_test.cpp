@@ -1,1 +1,98 @@
-// in progress
+#include "app/self_test.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include "app/data_dir.h"
+#include "app/unhandled_failure.h"
+#include "decoders/decode.h"
+
+namespace orvane::app {
+namespace {
+
+void write(std::FILE* out, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+    std::fflush(out);
+}
+
+bool has_standard_output() {
+    struct stat info;
+    return fstat(1, &info) == 0;
+}
+
+// Entry names in plain code-point order, case-sensitive.
+QStringList sorted_entries(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists()) throw std::runtime_error("pasta não encontrada: " + folder.toStdString());
+    if (!info.isDir()) throw std::runtime_error("não é uma pasta: " + folder.toStdString());
+    QDir dir(folder);
+    if (!info.isReadable()) throw std::runtime_error("sem permissão para ler: " + folder.toStdString());
+    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.toStdU32String() < b.toStdU32String();
+    });
+    return names;
+}
+
+}  // namespace
+
+QString report_line(bool ok, const QString& name, const QString& format, int width, int height,
+                    qint64 load_ms) {
+    // QString widths count UTF-16 units; pad by code points so that every character counts once.
+    auto pad = [](const QString& text, int width) {
+        const int length = static_cast<int>(text.toStdU32String().size());
+        return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
+    };
+    return (ok ? QStringLiteral("OK   ") : QStringLiteral("FALHA")) + QLatin1Char(' ') + pad(name, 22) +
+           QLatin1Char(' ') + pad(format, 24) + QLatin1Char(' ') + QString::number(width) +
+           QLatin1Char('x') + QString::number(height) + QLatin1Char(' ') + QString::number(load_ms) +
+           QStringLiteral("ms");
+}
+
+int run_selftest(const QStringList& paths, std::FILE* out) {
+    const QString folder = paths.isEmpty() ? QStringLiteral(".") : paths.first();
+    const QStringList names = sorted_entries(folder);
+    decoders::initialize_decoders();
+    int failures = 0;
+    for (const QString& name : names) {
+        const decoders::Decoded record = decoders::decode(QDir(folder).filePath(name));
+        const bool ok = record.ok();
+        if (!ok) ++failures;
+        write(out, report_line(ok, name, ok ? record.format_name : QString(), ok ? record.width : 0,
+                               ok ? record.height : 0, ok ? record.load_ms : 0) +
+                       QLatin1Char('\n'));
+    }
+    write(out, QStringLiteral("falhas: %1\n").arg(failures));
+    return failures > 0 ? 1 : 0;
+}
+
+int selftest(int argc, char** argv, const QStringList& paths) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::FILE* out = stdout;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> report(nullptr, &std::fclose);
+    if (!has_standard_output()) {
+        const QByteArray name = QFile::encodeName(QDir(data_dir()).filePath(QStringLiteral("autoteste.txt")));
+        report.reset(std::fopen(name.constData(), "w"));
+        if (!report) return 1;
+        out = report.get();
+    }
+    try {
+        int app_argc = std::min(argc, 1);
+        QApplication app(app_argc, argv);
+        return run_selftest(paths, out);
+    } catch (...) {
+        write(out, describe_failure(std::current_exception()) + QLatin1Char('\n'));
+        return 1;
+    }
+}
+
+}  // namespace orvane::app

@@ -1,1 +1,130 @@
-// in progress
+#include "decoders/decode.h"
+
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <QImageReader>
+#include <QStringList>
+
+#include "app/log.h"
+#include "decoders/codec/codec_image.h"
+#include "decoders/exif_reader.h"
+#include "decoders/format_registry.h"
+#include "decoders/load_error.h"
+#include "decoders/loaders/loaders.h"
+
+namespace orvane::decoders {
+namespace {
+
+struct ChainEntry {
+    const char* name;
+    Loader loader;
+};
+
+const app::Logger& log() {
+    static const app::Logger logger(QStringLiteral("orvanephotos.decoders"));
+    return logger;
+}
+
+// Codec loader entries are noted under one generic name.
+constexpr const char* CODEC = "load_codec";
+
+const ChainEntry RASTER{"load_raster", load_raster};
+const ChainEntry GENERIC{"load_generic_codec", load_generic_codec};
+const ChainEntry QT{"load_qt", load_qt};
+
+std::vector<ChainEntry> group_loaders(const QString& ext) {
+    if (SVG_EXTS.contains(ext)) return {{"load_svg", load_svg}, QT};
+    if (RAW_EXTS.contains(ext)) return {{"load_raw", load_raw}, RASTER};
+    if (PDF_EXTS.contains(ext)) return {{"load_pdf", load_pdf}};
+    if (EXR_EXTS.contains(ext)) return {{CODEC, load_exr_codec}};
+    if (RGBE_EXTS.contains(ext)) return {{CODEC, load_rgbe_codec}, RASTER};
+    if (JXR_EXTS.contains(ext)) return {{CODEC, load_jxr_codec}};
+    if (JLS_EXTS.contains(ext)) return {{CODEC, load_jls_codec}};
+    if (ZIPPED_EXTS.contains(ext)) return {{"load_zipped", load_zipped}};
+    if (PSB_EXTS.contains(ext)) return {{"load_psd_composite", load_psd_composite}};
+    if (ext == QLatin1String("psd")) return {RASTER, {"load_psd_composite", load_psd_composite}};
+    if (ext == QLatin1String("jxl")) return {RASTER, {CODEC, load_jxl_codec}};
+    if (ext == QLatin1String("avif") || ext == QLatin1String("avifs")) return {RASTER, {CODEC, load_avif_codec}};
+    if (ext == QLatin1String("dds")) return {RASTER, {CODEC, load_dds_codec}};
+    return {RASTER};
+}
+
+std::vector<ChainEntry> chain_for(const QString& ext) {
+    std::vector<ChainEntry> chain = group_loaders(ext);
+    for (const ChainEntry& fallback : {RASTER, GENERIC, QT}) {
+        bool present = false;
+        for (const ChainEntry& entry : chain) present = present || entry.loader == fallback.loader;
+        if (!present) chain.push_back(fallback);
+    }
+    return chain;
+}
+
+QString failure_text() {
+    try {
+        throw;
+    } catch (const LoadError& error) {
+        return error.text();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("memória insuficiente");
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what()).trimmed();
+    } catch (...) {
+        return QStringLiteral("falha desconhecida");
+    }
+}
+
+}  // namespace
+
+void initialize_decoders() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(0);
+        try {
+            initialize_codec_library();
+        } catch (const LoadError& error) {
+            log().warning(error.text());
+        }
+        initialize_exiv2();
+        if (!vips_type_find("VipsOperation", "heifload"))
+            log().warning(QStringLiteral("HEIF/HEIC indisponível"));
+        if (!vips_type_find("VipsOperation", "jxlload"))
+            log().warning(QStringLiteral("JPEG XL indisponível"));
+    });
+}
+
+Decoded decode(const QString& path, const DecodeOptions& options) {
+    const auto start = std::chrono::steady_clock::now();
+    QStringList failures;
+    try {
+        initialize_decoders();
+        for (const ChainEntry& entry : chain_for(ext_of(path))) {
+            Decoded record;
+            record.path = path;
+            try {
+                entry.loader(record, options);
+            } catch (...) {
+                failures << QString::fromLatin1(entry.name) + QStringLiteral(": ") + failure_text();
+                continue;
+            }
+            if (!record.frames.isEmpty() && !record.frames.first().isNull()) {
+                record.error.clear();
+                record.load_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+                return record;
+            }
+        }
+    } catch (...) {
+        failures << failure_text();
+    }
+    Decoded failed;
+    failed.path = path;
+    failed.error = QStringLiteral("Formato não reconhecido ou arquivo danificado.");
+    log().info(QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
+    return failed;
+}
+
+}  // namespace orvane::decoders

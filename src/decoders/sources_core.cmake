@@ -4,6 +4,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color_management.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/normalize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/pixel_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_image.cpp

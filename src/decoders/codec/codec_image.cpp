@@ -1,1 +1,379 @@
-// in progress
+#include "decoders/codec/codec_image.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <QFile>
+#include <QHash>
+
+#include "decoders/codec/own_formats.h"
+#include "decoders/load_error.h"
+
+namespace orvane::decoders {
+
+// Where the pixels come from; frames are loaded again from here.
+struct CodecImage::Source {
+    QString path;
+    std::shared_ptr<const QByteArray> bytes;
+    QString magick_format;  // forced ImageMagick reader ("TGA"), empty for content sniffing
+    QString loader;         // vips loader nickname chosen for the file
+    bool own = false;       // pixels made by one of our own readers
+    bool own_animated = false;
+    vips::VImage own_image;  // every frame of an own image, stacked vertically
+};
+
+namespace {
+
+// Extensions whose content sniffing misfires: ImageMagick reads them with the format forced.
+const QHash<QString, QString>& forced_magick_formats() {
+    static const QHash<QString, QString> formats = {
+        {QStringLiteral("tga"), QStringLiteral("TGA")},  {QStringLiteral("icb"), QStringLiteral("TGA")},
+        {QStringLiteral("vda"), QStringLiteral("TGA")},  {QStringLiteral("vst"), QStringLiteral("TGA")},
+        {QStringLiteral("wmf"), QStringLiteral("WMF")},  {QStringLiteral("palm"), QStringLiteral("PALM")},
+        {QStringLiteral("pcd"), QStringLiteral("PCD")},  {QStringLiteral("icns"), QStringLiteral("ICNS")},
+    };
+    return formats;
+}
+
+// ImageMagick's format names that differ from ours.
+QString magick_to_format_id(const QString& magick) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("PNM"), QStringLiteral("PPM")},  {QStringLiteral("PGM"), QStringLiteral("PPM")},
+        {QStringLiteral("PBM"), QStringLiteral("PPM")},  {QStringLiteral("PAM"), QStringLiteral("PPM")},
+        {QStringLiteral("JPEG"), QStringLiteral("JPEG")}, {QStringLiteral("ICON"), QStringLiteral("ICO")},
+        {QStringLiteral("RGB"), QStringLiteral("SGI")},  {QStringLiteral("SUN"), QStringLiteral("SUN")},
+        {QStringLiteral("JP2"), QStringLiteral("JPEG2000")}, {QStringLiteral("J2K"), QStringLiteral("JPEG2000")},
+        {QStringLiteral("TIFF64"), QStringLiteral("TIFF")},
+    };
+    return names.value(magick, magick);
+}
+
+bool has_field(const vips::VImage& image, const char* name) {
+    return image.get_typeof(name) != 0;
+}
+
+int int_field(const vips::VImage& image, const char* name, int fallback) {
+    if (!has_field(image, name)) return fallback;
+    try {
+        return image.get_int(name);
+    } catch (const vips::VError&) {
+        return fallback;
+    }
+}
+
+QByteArray blob_field(const vips::VImage& image, const char* name) {
+    if (!has_field(image, name)) return {};
+    try {
+        size_t length = 0;
+        const void* data = image.get_blob(name, &length);
+        return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(length));
+    } catch (const vips::VError&) {
+        return {};
+    }
+}
+
+[[noreturn]] void fail(const vips::VError& error) {
+    QString text = QString::fromUtf8(error.what()).trimmed();
+    throw LoadError(text.isEmpty() ? QStringLiteral("falha do codec") : text);
+}
+
+// True for a JPEG whose APP2 segment carries a multi-picture index (MPO).
+bool looks_like_mpo(const QByteArray& head) {
+    if (head.size() < 4 || static_cast<uint8_t>(head[0]) != 0xFF ||
+        static_cast<uint8_t>(head[1]) != 0xD8)
+        return false;
+    qsizetype pos = 2;
+    while (pos + 4 <= head.size()) {
+        if (static_cast<uint8_t>(head[pos]) != 0xFF) return false;
+        const uint8_t marker = static_cast<uint8_t>(head[pos + 1]);
+        if (marker == 0xDA || marker == 0xD9) return false;
+        const int length = (static_cast<uint8_t>(head[pos + 2]) << 8) | static_cast<uint8_t>(head[pos + 3]);
+        if (length < 2) return false;
+        if (marker == 0xE2 && pos + 8 <= head.size() && std::memcmp(head.constData() + pos + 4, "MPF", 4) == 0)
+            return true;
+        pos += 2 + length;
+    }
+    return false;
+}
+
+QByteArray read_head(const QString& path, qint64 bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(bytes);
+}
+
+QString format_from_loader(const vips::VImage& image, const QString& loader, const QByteArray& head) {
+    if (loader.startsWith(QLatin1String("magickload"))) {
+        char* magick = nullptr;
+        if (has_field(image, "magick-format") &&
+            vips_image_get_string(image.get_image(), "magick-format", const_cast<const char**>(&magick)) == 0 &&
+            magick)
+            return magick_to_format_id(QString::fromUtf8(magick));
+        return {};
+    }
+    static const QHash<QString, QString> by_loader = {
+        {QStringLiteral("jpegload"), QStringLiteral("JPEG")},  {QStringLiteral("pngload"), QStringLiteral("PNG")},
+        {QStringLiteral("gifload"), QStringLiteral("GIF")},    {QStringLiteral("webpload"), QStringLiteral("WEBP")},
+        {QStringLiteral("tiffload"), QStringLiteral("TIFF")},  {QStringLiteral("jxlload"), QStringLiteral("JXL")},
+        {QStringLiteral("jp2kload"), QStringLiteral("JPEG2000")}, {QStringLiteral("ppmload"), QStringLiteral("PPM")},
+        {QStringLiteral("radload"), QStringLiteral("HDR")},    {QStringLiteral("fitsload"), QStringLiteral("FITS")},
+        {QStringLiteral("openexrload"), QStringLiteral("EXR")}, {QStringLiteral("svgload"), QStringLiteral("SVG")},
+        {QStringLiteral("pdfload"), QStringLiteral("PDF")},    {QStringLiteral("vipsload"), QStringLiteral("VIPS")},
+        {QStringLiteral("matload"), QStringLiteral("MAT")},    {QStringLiteral("analyzeload"), QStringLiteral("ANALYZE")},
+    };
+    QString base = loader;
+    for (const char* suffix : {"_buffer", "_source"}) {
+        if (base.endsWith(QLatin1String(suffix))) base.chop(static_cast<int>(std::strlen(suffix)));
+    }
+    if (base == QLatin1String("heifload")) {
+        char* compression = nullptr;
+        if (has_field(image, "heif-compression") &&
+            vips_image_get_string(image.get_image(), "heif-compression",
+                                  const_cast<const char**>(&compression)) == 0 &&
+            compression && std::strcmp(compression, "av1") == 0)
+            return QStringLiteral("AVIF");
+        return QStringLiteral("HEIF");
+    }
+    if (base == QLatin1String("jpegload") && looks_like_mpo(head)) return QStringLiteral("MPO");
+    if (base == QLatin1String("ppmload") && head.startsWith("P") && head.size() > 1 &&
+        (head[1] == 'F' || head[1] == 'f'))
+        return QStringLiteral("PFM");
+    return by_loader.value(base, base.toUpper());
+}
+
+}  // namespace
+
+void initialize_codec_library() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        ok = VIPS_INIT("orvane-photos") == 0;
+        if (ok) {
+            // No operation cache: a file changed on disk must be read again, and memory stays ours.
+            vips_cache_set_max(0);
+            vips_cache_set_max_mem(0);
+            vips_cache_set_max_files(0);
+            vips_block_untrusted_set(FALSE);
+        }
+    });
+    if (!ok) throw LoadError(QStringLiteral("libvips indisponível"));
+}
+
+vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, int height, int bands,
+                                    VipsBandFormat format, VipsInterpretation interpretation) {
+    VipsImage* image = vips_image_new_from_memory_copy(data, size, width, height, bands, format);
+    if (!image) throw vips::VError();
+    image->Type = interpretation;
+    return vips::VImage(image, vips::STEAL);
+}
+
+CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id)
+    : source_(std::move(source)), image_(std::move(image)), format_id_(std::move(format_id)) {}
+
+CodecImage CodecImage::open(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return open(path, dot < 0 ? QString() : path.mid(dot + 1).toLower());
+}
+
+namespace {
+
+bool accepts_unlimited(const QString& loader) {
+    return loader.startsWith(QLatin1String("heifload")) || loader.startsWith(QLatin1String("jpegload")) ||
+           loader.startsWith(QLatin1String("pngload"));
+}
+
+vips::VImage load_file(const CodecImage::Source& source, int page, int count) {
+    vips::VOption* options = vips::VImage::option();
+    // The only size guard is our own limit after decoding.
+    if (accepts_unlimited(source.loader)) options->set("unlimited", true);
+    if (page > 0) options->set("page", page);
+    if (count != 1) options->set("n", count);
+    options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    vips::VImage out;
+    if (!source.magick_format.isEmpty()) {
+        const QByteArray name = (source.magick_format + QLatin1Char(':')).toUtf8() + QFile::encodeName(source.path);
+        return vips::VImage::magickload(name.constData(), options);
+    }
+    const QByteArray name = QFile::encodeName(source.path);
+    options->set("filename", name.constData())->set("out", &out);
+    vips::VImage::call(source.loader.toUtf8().constData(), options);
+    return out;
+}
+
+vips::VImage load_bytes(const CodecImage::Source& source, int page, int count) {
+    vips::VOption* options = vips::VImage::option();
+    if (accepts_unlimited(source.loader)) options->set("unlimited", true);
+    if (page > 0) options->set("page", page);
+    if (count != 1) options->set("n", count);
+    options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    return vips::VImage::new_from_buffer(source.bytes->constData(), static_cast<size_t>(source.bytes->size()),
+                                         "", options);
+}
+
+vips::VImage load(const CodecImage::Source& source, int page, int count) {
+    return source.bytes ? load_bytes(source, page, count) : load_file(source, page, count);
+}
+
+}  // namespace
+
+CodecImage CodecImage::open(const QString& path, const QString& ext) {
+    initialize_codec_library();
+    auto source = std::make_shared<Source>();
+    source->path = path;
+    if (auto own = read_own_format(path, ext)) {
+        source->own = true;
+        source->own_animated = own->animated;
+        source->own_image = own->image;
+        const int page_height = int_field(own->image, "page-height", own->image.height());
+        vips::VImage first = own->image;
+        if (page_height > 0 && page_height < own->image.height())
+            first = own->image.crop(0, 0, own->image.width(), page_height);
+        return CodecImage(source, first, own->format_id);
+    }
+    try {
+        source->magick_format = forced_magick_formats().value(ext);
+        if (source->magick_format.isEmpty()) {
+            const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
+            if (!loader) {
+                vips_error_clear();
+                throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
+            }
+            source->loader = QString::fromUtf8(loader);
+        } else {
+            source->loader = QStringLiteral("magickload");
+        }
+        vips::VImage image = load(*source, 0, 1);
+        const QByteArray head = read_head(path, 1 << 16);
+        return CodecImage(source, image, format_from_loader(image, source->loader, head));
+    } catch (const vips::VError& error) {
+        fail(error);
+    }
+}
+
+CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
+    initialize_codec_library();
+    if (!bytes || bytes->isEmpty()) throw LoadError(QStringLiteral("arquivo vazio"));
+    auto source = std::make_shared<Source>();
+    source->bytes = std::move(bytes);
+    try {
+        const char* loader = vips_foreign_find_load_buffer(source->bytes->constData(),
+                                                           static_cast<size_t>(source->bytes->size()));
+        if (!loader) {
+            vips_error_clear();
+            throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
+        }
+        source->loader = QString::fromUtf8(loader);
+        vips::VImage image = load(*source, 0, 1);
+        return CodecImage(source, image,
+                          format_from_loader(image, source->loader, source->bytes->left(1 << 16)));
+    } catch (const vips::VError& error) {
+        fail(error);
+    }
+}
+
+CodecImage CodecImage::from_vips(vips::VImage image, QString format_id) {
+    return CodecImage(std::make_shared<Source>(), std::move(image), std::move(format_id));
+}
+
+CodecImage CodecImage::with_image(vips::VImage image) const {
+    return CodecImage(source_, std::move(image), format_id_);
+}
+
+int CodecImage::width() const { return image_.width(); }
+int CodecImage::height() const { return image_.height(); }
+
+int CodecImage::frame_count() const {
+    const vips::VImage& meta = source_->own ? source_->own_image : image_;
+    const int n = int_field(meta, "n-pages", 1);
+    return n > 0 ? n : 1;
+}
+
+bool CodecImage::is_animated() const {
+    if (source_->own) return source_->own_animated && frame_count() > 1;
+    return frame_count() > 1 && has_field(image_, "delay");
+}
+
+std::vector<int> CodecImage::frame_delays() const {
+    const vips::VImage& meta = source_->own ? source_->own_image : image_;
+    if (!has_field(meta, "delay")) return {};
+    try {
+        return meta.get_array_int("delay");
+    } catch (const vips::VError&) {
+        return {};
+    }
+}
+
+QByteArray CodecImage::exif() const { return blob_field(image_, "exif-data"); }
+QByteArray CodecImage::icc() const { return blob_field(image_, "icc-profile-data"); }
+
+int CodecImage::orientation() const {
+    const int value = int_field(image_, "orientation", 1);
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+PixelLayout CodecImage::layout() const {
+    const int bands = image_.bands();
+    const VipsBandFormat format = image_.format();
+    const VipsInterpretation interpretation = image_.interpretation();
+    const bool palette = has_field(image_, "palette-bit-depth") || has_field(image_, "gif-palette");
+    if (interpretation == VIPS_INTERPRETATION_CMYK) return bands == 4 ? PixelLayout::CMYK : PixelLayout::Other;
+    if (interpretation == VIPS_INTERPRETATION_LAB || interpretation == VIPS_INTERPRETATION_LABS)
+        return bands == 3 ? PixelLayout::LAB : PixelLayout::Other;
+    if (format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR) {
+        switch (bands) {
+            case 1: return int_field(image_, "bits-per-sample", 8) == 1 ? PixelLayout::Bilevel : PixelLayout::Grey8;
+            case 2: return PixelLayout::GreyAlpha;
+            case 3: return palette ? PixelLayout::Palette : PixelLayout::RGB;
+            case 4: return palette ? PixelLayout::PaletteAlpha : PixelLayout::RGBA;
+            default: return PixelLayout::Other;
+        }
+    }
+    if (bands == 1) {
+        if (format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT) return PixelLayout::Grey16;
+        if (format == VIPS_FORMAT_INT || format == VIPS_FORMAT_UINT) return PixelLayout::Int32Grey;
+        if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE) return PixelLayout::FloatGrey;
+    }
+    return PixelLayout::Other;
+}
+
+bool CodecImage::has_transparency_key() const { return false; }  // vips turns keys into alpha
+
+CodecImage CodecImage::frame(int index) const {
+    const int count = frame_count();
+    if (index < 0 || index >= count) throw LoadError(QStringLiteral("quadro fora do intervalo"));
+    try {
+        if (source_->own) {
+            const vips::VImage& all = source_->own_image;
+            const int height = int_field(all, "page-height", all.height());
+            return with_image(all.crop(0, index * height, all.width(), height));
+        }
+        if (!source_->bytes && source_->path.isEmpty()) return *this;
+        return with_image(load(*source_, index, 1));
+    } catch (const vips::VError& error) {
+        fail(error);
+    }
+}
+
+std::vector<CodecImage> CodecImage::all_frames() const {
+    const int count = frame_count();
+    std::vector<CodecImage> frames;
+    if (count <= 1) {
+        frames.push_back(*this);
+        return frames;
+    }
+    try {
+        vips::VImage all = source_->own ? source_->own_image : load(*source_, 0, -1);
+        const int height = int_field(all, "page-height", all.height() / count);
+        const int usable = height > 0 ? std::min(count, all.height() / height) : 0;
+        frames.reserve(static_cast<size_t>(usable));
+        for (int i = 0; i < usable; ++i) {
+            frames.push_back(with_image(all.crop(0, i * height, all.width(), height)));
+        }
+    } catch (const vips::VError& error) {
+        fail(error);
+    }
+    if (frames.empty()) frames.push_back(*this);
+    return frames;
+}
+
+}  // namespace orvane::decoders

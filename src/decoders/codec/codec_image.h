@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <vips/vips8>
+#include "decoders/codec/vips.h"
 
 #include "decoders/codec/pixel_layout.h"
 
@@ -56,6 +56,11 @@ private:
     vips::VImage image_;
     QString format_id_;
 };
+
+// A vips image owning a copy of the pixels (tightly packed rows, bands interleaved).
+vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, int height, int bands,
+                                    VipsBandFormat format,
+                                    VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB);
 
 // Starts libvips once per process (idempotent, thread-safe); throws LoadError when it cannot.
 void initialize_codec_library();

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include <QString>
-#include <vips/vips8>
+#include "decoders/codec/vips.h"
 
 namespace orvane::decoders {
 

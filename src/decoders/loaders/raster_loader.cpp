@@ -1,1 +1,146 @@
-// in progress
+#include <functional>
+
+#include <QHash>
+#include <QSet>
+
+#include "app/log.h"
+#include "decoders/codec/codec_image.h"
+#include "decoders/decode.h"
+#include "decoders/format_registry.h"
+#include "decoders/info_sections.h"
+#include "decoders/load_error.h"
+#include "decoders/loaders/loaders.h"
+#include "decoders/prepare.h"
+
+namespace orvane::decoders {
+namespace {
+
+const QHash<QString, QString>& format_names() {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("MPO"), QStringLiteral("JPEG (MPO)")},
+        {QStringLiteral("JPEG2000"), QStringLiteral("JPEG 2000")},
+        {QStringLiteral("JXL"), QStringLiteral("JPEG XL")},
+        {QStringLiteral("HEIF"), QStringLiteral("HEIC / HEIF")},
+        {QStringLiteral("PPM"), QStringLiteral("Netpbm")},
+        {QStringLiteral("WEBP"), QStringLiteral("WebP")},
+        {QStringLiteral("PNG"), QStringLiteral("PNG")},
+        {QStringLiteral("TIFF"), QStringLiteral("TIFF")},
+        {QStringLiteral("ICNS"), QStringLiteral("Ícone macOS (ICNS)")},
+        {QStringLiteral("ICO"), QStringLiteral("Ícone (ICO)")},
+        {QStringLiteral("CUR"), QStringLiteral("Cursor (CUR)")},
+        {QStringLiteral("DDS"), QStringLiteral("DirectDraw Surface")},
+        {QStringLiteral("TGA"), QStringLiteral("Targa (TGA)")},
+        {QStringLiteral("PSD"), QStringLiteral("Photoshop (PSD)")},
+        {QStringLiteral("SGI"), QStringLiteral("Silicon Graphics (SGI)")},
+        {QStringLiteral("IM"), QStringLiteral("IFUNC (IM)")},
+        {QStringLiteral("MSP"), QStringLiteral("Microsoft Paint (MSP)")},
+        {QStringLiteral("BLP"), QStringLiteral("Blizzard (BLP)")},
+        {QStringLiteral("SPIDER"), QStringLiteral("SPIDER")},
+        {QStringLiteral("FITS"), QStringLiteral("FITS (astronomia)")},
+        {QStringLiteral("PCX"), QStringLiteral("PC Paintbrush (PCX)")},
+        {QStringLiteral("XBM"), QStringLiteral("X Bitmap (XBM)")},
+        {QStringLiteral("WMF"), QStringLiteral("Windows Metafile")},
+        {QStringLiteral("EMF"), QStringLiteral("Enhanced Metafile")},
+    };
+    return names;
+}
+
+const app::Logger& log() {
+    static const app::Logger logger(QStringLiteral("orvanephotos.decoders"));
+    return logger;
+}
+
+bool animated_format(const QString& id) {
+    static const QSet<QString> ids = {QStringLiteral("GIF"),  QStringLiteral("PNG"), QStringLiteral("WEBP"),
+                                      QStringLiteral("AVIF"), QStringLiteral("JXL"), QStringLiteral("FLI")};
+    return ids.contains(id);
+}
+
+int frame_duration(const std::vector<int>& delays, size_t index) {
+    const int stored = index < delays.size() ? delays[index] : 0;
+    const int duration = stored <= 0 ? 100 : stored;
+    return duration < 20 ? 100 : duration;
+}
+
+using Opener = std::function<CodecImage()>;
+
+void read_animation(Decoded& record, const DecodeOptions& options, const CodecImage& image) {
+    const std::vector<int> delays = image.frame_delays();
+    QList<QImage> frames;
+    QList<int> durations;
+    qint64 total = 0;
+    const std::vector<CodecImage> all = image.all_frames();
+    for (size_t i = 0; i < all.size(); ++i) {
+        QImage frame = prepare(all[i], options, record, false);
+        total += frame.sizeInBytes();
+        frames.append(std::move(frame));
+        durations.append(frame_duration(delays, i));
+        if (total > MAX_ANIM_BYTES) {
+            log().warning(QStringLiteral("animação cortada por memória em %1 quadros").arg(frames.size()));
+            break;
+        }
+    }
+    record.frames = std::move(frames);
+    record.durations = std::move(durations);
+    record.animated = record.frames.size() > 1;
+    if (!record.animated) record.durations.clear();
+}
+
+PageLoader make_page_loader(Opener open, DecodeOptions options) {
+    return [open = std::move(open), options](int index) {
+        const CodecImage page = open().frame(index);
+        Decoded scratch;
+        return prepare(page, options, scratch, true);
+    };
+}
+
+void load_raster_with(Decoded& record, const DecodeOptions& options, const Opener& open) {
+    const CodecImage image = open();
+    const QString& id = image.format_id();
+    record.format_name = format_names().value(id, id);
+
+    ExifSections exif = exif_sections(ExifReader::from_blob(image.exif()));
+    record.gps = exif.gps;
+    const InfoRows mode_rows = mode_label(image);
+
+    const int n = image.frame_count();
+    const QString ext = ext_of(record.path);
+    const bool animated =
+        n > 1 && image.is_animated() && (ANIMATED_EXTS.contains(ext) || animated_format(id));
+
+    if (animated && !options.first_frame) {
+        read_animation(record, options, image);
+    } else {
+        if (n > 1 && id != QLatin1String("MPO") && !options.first_frame) {
+            record.page_count = n;
+            record.page_loader = make_page_loader(open, options);
+        }
+        record.frames = {prepare(image, options, record, true)};
+    }
+
+    if (record.reduced) {
+        const CodecImage sized = options.max_side > 0 ? shrink_to_side(image, options.max_side) : image;
+        record.width = sized.width();
+        record.height = sized.height();
+    } else if (!record.frames.isEmpty()) {
+        record.width = record.frames.first().width();
+        record.height = record.frames.first().height();
+    }
+    record.info = std::move(exif.sections);
+    file_section(record, mode_rows);
+}
+
+}  // namespace
+
+void load_raster(Decoded& record, const DecodeOptions& options) {
+    const QString path = record.path;
+    const QString ext = ext_of(path);
+    load_raster_with(record, options, [path, ext] { return CodecImage::open(path, ext); });
+}
+
+void load_raster_bytes(Decoded& record, const DecodeOptions& options,
+                       std::shared_ptr<const QByteArray> bytes) {
+    load_raster_with(record, options, [bytes] { return CodecImage::open_bytes(bytes); });
+}
+
+}  // namespace orvane::decoders

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <lcms2.h>
+
+#include <QByteArray>
+
+#include "decoders/codec/codec_image.h"
+
+namespace orvane::decoders {
+
+// One LittleCMS transform from an embedded profile to sRGB, for one pixel layout. Built once,
+// then applied concurrently by any number of threads.
+class ColorTransform {
+public:
+    // Throws std::runtime_error when the profile cannot be opened or does not fit the layout.
+    ColorTransform(const QByteArray& profile, PixelLayout layout);
+    ~ColorTransform();
+    ColorTransform(const ColorTransform&) = delete;
+    ColorTransform& operator=(const ColorTransform&) = delete;
+
+    // The image in sRGB: RGBA stays RGBA, everything else becomes RGB. Throws on failure.
+    CodecImage apply(const CodecImage& image) const;
+
+private:
+    cmsHTRANSFORM transform_ = nullptr;
+    PixelLayout layout_;
+    int in_bands_;
+    int out_bands_;
+};
+
+// Opens a profile from bytes, closing it when it goes out of scope.
+class IccProfile {
+public:
+    explicit IccProfile(const QByteArray& bytes);
+    ~IccProfile();
+    IccProfile(const IccProfile&) = delete;
+    IccProfile& operator=(const IccProfile&) = delete;
+    cmsHPROFILE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    QString description() const;
+
+private:
+    cmsHPROFILE handle_ = nullptr;
+};
+
+}  // namespace orvane::decoders
