@@ -1,1 +1,3 @@
-list(APPEND ORVANE_VIEWER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_widgets_pending.cpp)
+list(APPEND ORVANE_VIEWER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/image_canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
