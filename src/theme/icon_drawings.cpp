@@ -12,8 +12,10 @@ const std::array<IconDrawing, 35> ICON_DRAWINGS{{
             R"(<path d="M21 18v1.5a1.5 1.5 0 0 1-1.5 1.5H18"/><path d="M6 21H4.5A1.5 1.5 0 0 1 3 19.5V18"/>)"
             R"(<rect x="8" y="8" width="8" height="8" rx="1"/>)"},
     {"actual", R"(<rect x="3" y="4" width="18" height="16" rx="2"/><path d="M6.6 11L8 10v5"/>)"
-               R"(<path d="M13.6 11l1.4-1v5"/><circle cx="11.5" cy="11" r="0.4" fill="currentColor"/>)"
-               R"(<circle cx="11.5" cy="14" r="0.4" fill="currentColor"/>)"},
+               R"(<path d="M13.6 11l1.4-1v5"/>)"
+               // The colon: solid dots, as large as a stroked dot of radius 0.4 would look.
+               R"(<circle cx="11.5" cy="11" r="1.3" fill="currentColor" stroke="none"/>)"
+               R"(<circle cx="11.5" cy="14" r="1.3" fill="currentColor" stroke="none"/>)"},
     {"rotate-left", R"(<path d="M3 12a9 9 0 1 0 2.64-6.36L3 8"/><path d="M3 3v5h5"/>)"},
     {"rotate-right", R"(<path d="M21 12a9 9 0 1 1-2.64-6.36L21 8"/><path d="M21 3v5h-5"/>)"},
     {"flip-h", R"(<path d="M9 3H6a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h3"/><path d="M15 3h3a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2h-3"/>)"
