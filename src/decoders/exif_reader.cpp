@@ -126,4 +126,13 @@ std::optional<QByteArray> ExifReader::bytes(const char* key) const {
     }
 }
 
+bool ExifReader::is_textual(const char* key) const {
+    if (!data_) return false;
+    const Exiv2::Exifdatum* datum = find(*data_, key);
+    if (!datum) return false;
+    const Exiv2::TypeId type = datum->typeId();
+    return type == Exiv2::asciiString || type == Exiv2::undefined ||
+           type == Exiv2::unsignedByte || type == Exiv2::signedByte || type == Exiv2::string;
+}
+
 }  // namespace orvane::decoders

@@ -32,6 +32,9 @@ public:
     long count(const char* key) const;
     // The raw bytes of an undefined-type tag (for example Exif.Photo.UserComment).
     std::optional<QByteArray> bytes(const char* key) const;
+    // True when the tag is stored as a string of bytes (ASCII, BYTE or UNDEFINED) rather than
+    // as numbers; bytes() then gives its stored text.
+    bool is_textual(const char* key) const;
 
 private:
     explicit ExifReader(std::shared_ptr<const Exiv2::ExifData> data) : data_(std::move(data)) {}

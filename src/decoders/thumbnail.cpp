@@ -1,0 +1,157 @@
+#include "decoders/thumbnail.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QFile>
+
+#include "decoders/codec/codec_image.h"
+#include "decoders/decode.h"
+#include "decoders/format_registry.h"
+#include "decoders/load_error.h"
+#include "decoders/pdf_engine.h"
+#include "decoders/prepare.h"
+#include "decoders/raw_file.h"
+#include "decoders/svg_render.h"
+
+namespace orvane::decoders {
+namespace {
+
+bool in(const ExtSet& set, const QString& ext) {
+    return set.find(ext) != set.end();
+}
+
+// Formats that need more than the codec library's first frame: they go through decode().
+bool is_simple(const QString& ext) {
+    for (const ExtSet* set : {&PDF_EXTS, &EXR_EXTS, &RGBE_EXTS, &JXR_EXTS, &JLS_EXTS, &PSB_EXTS,
+                              &ZIPPED_EXTS, &RAW_EXTS}) {
+        if (in(*set, ext)) return false;
+    }
+    return true;
+}
+
+// Fits in a square of `side`, never enlarging, with a bicubic filter.
+vips::VImage shrink_bicubic(const vips::VImage& image, int side) {
+    const int width = image.width();
+    const int height = image.height();
+    if (width <= side && height <= side) return image;
+    const double scale = static_cast<double>(side) / std::max(width, height);
+    return image.resize(scale, vips::VImage::option()->set("kernel", VIPS_KERNEL_CUBIC));
+}
+
+// The loader libvips picks for a file by its content, or empty.
+QString vips_loader(const QByteArray& name) {
+    const char* loader = vips_foreign_find_load(name.constData());
+    if (!loader) {
+        vips_error_clear();
+        return {};
+    }
+    return QString::fromLatin1(loader);
+}
+
+// RAW: the camera's embedded JPEG, decoded at reduced scale. No result for a bitmap preview.
+std::optional<QImage> raw_route(const QString& path, int size) {
+    int flip = 0;
+    QByteArray jpeg;
+    {
+        RawFile raw(path);
+        flip = raw.flip();
+        RawFile::Preview preview = raw.preview();
+        if (preview.kind != RawFile::PreviewKind::Jpeg) return std::nullopt;
+        jpeg = std::move(preview.jpeg);
+    }
+    // The buffer outlives every image made from it: all of them are gone when this returns.
+    const vips::VImage header = vips::VImage::new_from_buffer(jpeg.constData(), jpeg.size(), "");
+    const int shrink = jpeg_shrink_factor(header.width(), header.height(), size);
+    vips::VImage image = vips::VImage::new_from_buffer(
+        jpeg.constData(), jpeg.size(), "",
+        vips::VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL));
+    image = shrink_bicubic(image, size);
+    CodecImage codec = CodecImage::from_vips(image);
+    const int orientation = codec.orientation();
+    if (orientation != 0 && orientation != 1)
+        codec = apply_orientation(codec);
+    else
+        codec = codec.with_image(turn_by_flip(codec.image(), flip));
+    return raster_to_qimage(codec);
+}
+
+std::optional<QImage> svg_route(const QString& path, int size) {
+    const QImage image = render_svg(path, size, true).image;
+    return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// A JPEG decoded with DCT scaling, or a WebP decoded at reduced scale; else the codec library's
+// first frame at full size.
+CodecImage open_reduced(const QString& path, const QString& ext, int size) {
+    const QByteArray name = QFile::encodeName(path);
+    const QString loader = vips_loader(name);
+    if (loader == QLatin1String("jpegload")) {
+        const vips::VImage header = vips::VImage::new_from_file(name.constData());
+        const int shrink = jpeg_shrink_factor(header.width(), header.height(), size);
+        return CodecImage::from_vips(vips::VImage::jpegload(
+            name.constData(),
+            vips::VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL)));
+    }
+    if (loader == QLatin1String("webpload")) {
+        const vips::VImage header = vips::VImage::new_from_file(name.constData());
+        const int target = 2 * size;
+        const double scale = std::min(1.0, std::max(static_cast<double>(target) / header.width(),
+                                                    static_cast<double>(target) / header.height()));
+        return CodecImage::from_vips(vips::VImage::webpload(
+            name.constData(),
+            vips::VImage::option()->set("scale", scale)->set("access", VIPS_ACCESS_SEQUENTIAL)));
+    }
+    return CodecImage::open(path, ext);
+}
+
+std::optional<QImage> raster_route(const QString& path, const QString& ext, int size) {
+    CodecImage image = shrink_to_side(open_reduced(path, ext, size), size);
+    return raster_to_qimage(apply_orientation(image));
+}
+
+std::optional<QImage> fast_route(const QString& path, const QString& ext, int size) {
+    if (in(RAW_EXTS, ext)) return raw_route(path, size);
+    if (in(SVG_EXTS, ext)) return svg_route(path, size);
+    if (in(PDF_EXTS, ext)) return pdf_render(path, 0, size).image;
+    if (is_simple(ext)) return raster_route(path, ext, size);
+    return std::nullopt;
+}
+
+QImage fallback(const QString& path, int size) {
+    DecodeOptions options;
+    options.apply_icc = false;
+    options.first_frame = true;
+    options.max_side = size;
+    const Decoded record = decode(path, options);
+    if (!record.ok()) return {};
+    return record.frames.first().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+int jpeg_shrink_factor(int width, int height, int size) {
+    for (int factor : {8, 4, 2}) {
+        if (width / factor >= 2 * size && height / factor >= 2 * size) return factor;
+    }
+    return 1;
+}
+
+QImage thumbnail(const QString& path, int size) {
+    if (size <= 0) return {};
+    try {
+        initialize_codec_library();
+        const QString ext = ext_of(path);
+        std::optional<QImage> image = fast_route(path, ext, size);
+        if (image && !image->isNull()) return *image;
+    } catch (...) {
+        // Any failure of a fast route leaves the file to the general decoder.
+    }
+    try {
+        return fallback(path, size);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace orvane::decoders
