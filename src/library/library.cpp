@@ -1,0 +1,130 @@
+#include "library/library.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "library/library_error.h"
+#include "library/schema.h"
+
+namespace orvane::library {
+
+Library::Library(const QString& path) : path_(path) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw FileSystemError(QStringLiteral("Não foi possível criar a pasta ") + parent);
+    open();
+}
+
+Connection Library::connect() const {
+    return Connection(path_, BUSY_TIMEOUT_MS);
+}
+
+void Library::open() {
+    Connection db = connect();
+    db.execute(SCHEMA);
+    QSet<QString> present;
+    {
+        Statement info = db.prepare("PRAGMA table_info(images)");
+        while (info.step()) present.insert(info.value(QStringLiteral("name")).toString());
+    }
+    for (const AddedColumn& column : ADDED_COLUMNS) {
+        if (present.contains(QString::fromUtf8(column.name))) continue;
+        db.begin_write();
+        const QString sql =
+            QStringLiteral("ALTER TABLE images ADD COLUMN %1 %2")
+                .arg(QString::fromUtf8(column.name), QString::fromUtf8(column.definition));
+        db.execute(sql.toUtf8().constData());
+    }
+    db.commit();
+    db.execute(CAPTURE_INDEX);
+}
+
+QStringList Library::roots() const {
+    Connection db = connect();
+    Statement select = db.prepare("SELECT path FROM roots ORDER BY path");
+    QStringList result;
+    while (select.step()) result << select.text(0);
+    return result;
+}
+
+void Library::favorite(const QString& path, bool value) const {
+    favorite_many(QStringList{path}, value);
+}
+
+void Library::favorite_many(const QStringList& paths, bool value) const {
+    if (paths.isEmpty()) return;
+    Connection db = connect();
+    Statement update = db.prepare("UPDATE images SET favorite=? WHERE path=?");
+    db.begin_write();
+    for (const QString& path : paths) {
+        update.bind(1, value ? 1 : 0).bind(2, path);
+        update.run();
+    }
+    db.commit();
+}
+
+Statistics Library::statistics() const {
+    Connection db = connect();
+    Statistics result;
+    {
+        Statement totals = db.prepare(
+            "SELECT count(*) AS files,coalesce(sum(size),0) AS bytes,\n"
+            "coalesce(sum(favorite),0) AS favorites FROM images");
+        if (totals.step()) {
+            result.files = totals.integer(0);
+            result.bytes = totals.integer(1);
+            result.favorites = totals.integer(2);
+        }
+    }
+    {
+        Statement formats = db.prepare(
+            "SELECT ext,count(*) AS files,sum(size) AS bytes\n"
+            "FROM images GROUP BY ext ORDER BY bytes DESC LIMIT 12");
+        while (formats.step())
+            result.formats.append({formats.text(0), formats.integer(1), formats.integer(2)});
+    }
+    {
+        Statement folders = db.prepare(
+            "SELECT folder,count(*) AS files,sum(size) AS bytes\n"
+            "FROM images GROUP BY folder ORDER BY bytes DESC LIMIT 12");
+        while (folders.step())
+            result.folders.append({folders.text(0), folders.integer(1), folders.integer(2)});
+    }
+    return result;
+}
+
+qint64 Library::remove_root(const QString& root) const {
+    const QString removed = canonical(root);
+    Connection db = connect();
+    db.begin_write();
+    {
+        Statement forget = db.prepare("DELETE FROM roots WHERE path=?");
+        forget.bind(1, removed);
+        forget.run();
+    }
+    QStringList remaining;
+    {
+        Statement select = db.prepare("SELECT path FROM roots");
+        while (select.step()) remaining << select.text(0);
+    }
+    QString condition = QStringLiteral("(%1)").arg(QString::fromUtf8(SUBTREE_CONDITION));
+    for (qsizetype i = 0; i < remaining.size(); ++i)
+        condition += QStringLiteral(" AND NOT (%1)").arg(QString::fromUtf8(SUBTREE_CONDITION));
+    Statement remove = db.prepare(QStringLiteral("DELETE FROM images WHERE ") + condition);
+    int index = 1;
+    auto bind_subtree = [&](const QString& folder) {
+        const Subtree subtree = subtree_of(folder);
+        remove.bind(index++, subtree.root);
+        remove.bind(index++, subtree.prefix_length);
+        remove.bind(index++, subtree.prefix);
+    };
+    bind_subtree(removed);
+    for (const QString& other : remaining) bind_subtree(other);
+    remove.run();
+    const qint64 count = db.changes();
+    db.commit();
+    return count;
+}
+
+}  // namespace orvane::library

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "library/cancel_flag.h"
+#include "library/duplicate_result.h"
+#include "library/path_forms.h"
+#include "library/query_options.h"
+#include "library/sqlite_connection.h"
+#include "library/statistics.h"
+
+namespace orvane::library {
+
+// How long an operation waits for a locked database before it fails.
+inline constexpr int BUSY_TIMEOUT_MS = 15000;
+
+struct ScanResult {
+    qint64 count = 0;   // files catalogued (written) by the scan
+    qint64 errors = 0;  // refused roots, unreadable entries and folders
+};
+
+// The photo catalogue: one SQLite file. Keeps only the file's path and opens a fresh connection
+// for every operation, so any thread may call any member. Database failures throw DatabaseError
+// with SQLite's message.
+class Library {
+  public:
+    // Opens or creates the catalogue, creating missing parent folders and adding the columns that
+    // older catalogues lack.
+    explicit Library(const QString& path);
+
+    // The database file; its side files are path + "-wal" and path + "-shm".
+    const QString& path() const { return path_; }
+
+    // A connection for one operation (15 s busy timeout, one write transaction).
+    Connection connect() const;
+
+    // Source roots in code-point order.
+    QStringList roots() const;
+    // Sets or clears one row's favourite flag; a path without a row changes nothing.
+    void favorite(const QString& path, bool value) const;
+    void favorite_many(const QStringList& paths, bool value) const;
+    Statistics statistics() const;
+    // Forgets one source and the rows that no other source covers; returns the rows removed.
+    qint64 remove_root(const QString& root) const;
+
+    // Makes the given folders the complete list of sources and forgets rows outside them or
+    // inside program folders. Throws SourcesRefusedError when none is left or one is a drive or
+    // a program folder. A set cancel flag returns an empty list and changes nothing.
+    QStringList configure_sources(const QStringList& roots, const CancelFlag& cancel = {}) const;
+    // Registers and walks the roots, bringing their rows up to date.
+    ScanResult scan(const QStringList& roots, const CancelFlag& cancel = {},
+                    const ScanProgress& progress = {}) const;
+
+    // One page of the filtered, ordered catalogue and the number of matching rows. Throws
+    // DateParseError for a bound that is not a date and OrderLookupError for an unknown order.
+    QueryPage query(const QueryOptions& options = {}) const;
+    // Groups of catalogued files with identical contents.
+    DuplicateResult find_duplicates(const CancelFlag& cancel = {},
+                                    const DuplicateProgress& progress = {}) const;
+
+  private:
+    void open();
+    QString path_;
+};
+
+}  // namespace orvane::library

@@ -1,0 +1,107 @@
+// Library::query: one page of the filtered, ordered catalogue.
+#include <QDate>
+#include <QRegularExpression>
+#include <QVariantList>
+
+#include "library/library.h"
+#include "library/library_error.h"
+
+namespace orvane::library {
+namespace {
+
+const char* const MODIFIED_DATE = "date(mtime/1000000000,'unixepoch','localtime')";
+
+// A bound written as %Y-%m-%d: four-digit year, one- or two-digit month and day, a real date.
+void check_date(const QString& bound) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(bound);
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt());
+        if (date.isValid()) return;
+    }
+    throw DateParseError(
+        QStringLiteral("Data inválida: '%1' não segue o formato AAAA-MM-DD").arg(bound));
+}
+
+QString order_clause(const QString& order) {
+    if (order == QStringLiteral("recent")) return QStringLiteral("mtime DESC,path");
+    if (order == QStringLiteral("name")) return QStringLiteral("name COLLATE NOCASE,path");
+    if (order == QStringLiteral("size")) return QStringLiteral("size DESC,path");
+    if (order == QStringLiteral("capture")) return QStringLiteral("captured DESC,path");
+    throw OrderLookupError(QStringLiteral("Ordem desconhecida: '%1'").arg(order));
+}
+
+void bind_all(Statement& statement, const QVariantList& parameters) {
+    int index = 1;
+    for (const QVariant& value : parameters) statement.bind(index++, value);
+}
+
+}  // namespace
+
+QueryPage Library::query(const QueryOptions& options) const {
+    QStringList conditions{QStringLiteral("1=1")};
+    QVariantList parameters;
+
+    if (!options.search.isEmpty()) {
+        conditions << QStringLiteral("(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)");
+        const QString needle = options.search.toLower();
+        parameters << needle << needle;
+    }
+    if (options.favorite) conditions << QStringLiteral("favorite=1");
+    if (!options.ext.isEmpty()) {
+        conditions << QStringLiteral("ext=?");
+        parameters << options.ext;
+    }
+    if (!options.folder.isEmpty()) {
+        const Subtree subtree = subtree_of(canonical(options.folder));
+        conditions << QStringLiteral("(%1)").arg(QString::fromUtf8(SUBTREE_CONDITION));
+        parameters << subtree.root << subtree.prefix_length << subtree.prefix;
+    }
+    if (options.location == QStringLiteral("gps")) {
+        conditions << QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL");
+    } else if (options.location == QStringLiteral("no-gps")) {
+        conditions << QStringLiteral("(latitude IS NULL OR longitude IS NULL)");
+    }
+    const QString date_expression = options.date_field == QStringLiteral("capture")
+                                        ? QStringLiteral("captured")
+                                        : QString::fromUtf8(MODIFIED_DATE);
+    if (!options.date_from.isEmpty()) {
+        check_date(options.date_from);
+        conditions << date_expression + QStringLiteral(">=?");
+        parameters << options.date_from;
+    }
+    if (!options.date_to.isEmpty()) {
+        check_date(options.date_to);
+        conditions << date_expression + QStringLiteral("<=?");
+        parameters << options.date_to;
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString order = order_clause(options.order);
+
+    Connection db = connect();
+    QueryPage page;
+    {
+        Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM images WHERE ") + where);
+        bind_all(count, parameters);
+        if (count.step()) page.total = count.integer(0);
+    }
+    Statement select =
+        db.prepare(QStringLiteral("SELECT * FROM images WHERE ") + where +
+                   QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?"));
+    bind_all(select, parameters);
+    const int limit_index = static_cast<int>(parameters.size()) + 1;
+    select.bind(limit_index, options.limit);
+    select.bind(limit_index + 1, options.page * options.limit);
+    const int columns = select.column_count();
+    QStringList names;
+    for (int i = 0; i < columns; ++i) names << select.column_name(i);
+    while (select.step()) {
+        CatalogueRow row;
+        for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
+        page.rows.append(row);
+    }
+    return page;
+}
+
+}  // namespace orvane::library

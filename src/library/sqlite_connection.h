@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include "library/sqlite_statement.h"
+
+struct sqlite3;
+
+namespace orvane::library {
+
+// One connection for one catalogue operation. The operation's writes form one transaction that
+// begin_write() opens on the first write; commit() ends it. A connection destroyed while a
+// transaction is open (the operation failed) rolls it back. The connection is closed on
+// destruction either way.
+class Connection {
+  public:
+    // Opens (creating when missing) the database file; waits up to `busy_timeout_ms` for locks.
+    Connection(const QString& path, int busy_timeout_ms);
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&&) = delete;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Statement prepare(const char* sql) { return Statement(db_, sql); }
+    Statement prepare(const QString& sql) { return Statement(db_, sql); }
+    // Runs one or more statements without parameters.
+    void execute(const char* sql);
+
+    // Opens the write transaction unless one is open already.
+    void begin_write();
+    // Commits the open transaction, if any.
+    void commit();
+    bool in_transaction() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    qint64 changes() const;
+
+    sqlite3* handle() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace orvane::library

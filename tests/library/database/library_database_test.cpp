@@ -1,0 +1,314 @@
+// The catalogue file: schema and migration, connections, favourites, statistics, source removal
+// and the stored path forms.
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "../catalogue_test_support.h"
+#include "app/platform_flags.h"
+#include "library/library_error.h"
+#include "library/schema.h"
+
+namespace orvane::library {
+namespace {
+
+using testing::has_row;
+using testing::row_count;
+using testing::scalar;
+
+class CatalogueDatabase : public ::testing::Test {
+  protected:
+    QString db_path() const { return dir.filePath("data/biblioteca.sqlite3"); }
+
+    // Writes a row the way the scanner does.
+    void add_row(const Library& library, const QString& path, qint64 size, qint64 mtime = 1,
+                 const QString& seen = "1") {
+        Connection db = library.connect();
+        Statement upsert = db.prepare(UPSERT_IMAGE);
+        const QString folder = parent_of(path);
+        const QString name = path.mid(folder.size() + (folder.endsWith(separator()) ? 0 : 1));
+        upsert.bind(1, path).bind(2, folder).bind(3, name).bind(4, QStringLiteral("jpg"));
+        upsert.bind(5, size).bind(6, mtime).bind(7, seen);
+        upsert.bind(8, std::optional<QString>()).bind(9, std::optional<double>());
+        upsert.bind(10, std::optional<double>());
+        db.begin_write();
+        upsert.run();
+        db.commit();
+    }
+
+    void add_root(const Library& library, const QString& root) {
+        Connection db = library.connect();
+        Statement insert = db.prepare("INSERT INTO roots VALUES(?)");
+        db.begin_write();
+        insert.bind(1, root);
+        insert.run();
+        db.commit();
+    }
+
+    QTemporaryDir dir;
+};
+
+QStringList column_names(const Library& library) {
+    Connection db = library.connect();
+    Statement info = db.prepare("PRAGMA table_info(images)");
+    QStringList names;
+    while (info.step()) names << info.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+TEST_F(CatalogueDatabase, FreshFileHasSchemaWalAndParentFolder) {
+    Library library(db_path());
+    EXPECT_EQ(library.path(), db_path());
+    EXPECT_TRUE(QFileInfo::exists(db_path()));
+    EXPECT_EQ(column_names(library),
+              QStringList({"path", "folder", "name", "ext", "size", "mtime", "favorite", "seen",
+                           "captured", "latitude", "longitude", "metadata_read"}));
+    EXPECT_EQ(scalar(library, "PRAGMA journal_mode").toString(), "wal");
+    for (const char* index : {"image_date", "image_folder", "image_capture"}) {
+        EXPECT_EQ(
+            scalar(library, "SELECT count(*) FROM sqlite_master WHERE name=?", {QString(index)})
+                .toInt(),
+            1)
+            << index;
+    }
+    EXPECT_TRUE(library.roots().isEmpty());
+}
+
+TEST_F(CatalogueDatabase, OldCatalogueGainsColumnsInOrderAndKeepsRows) {
+    // A catalogue written before the capture date and position were recorded.
+    QDir().mkpath(dir.filePath("data"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().toUtf8().constData(), &raw), SQLITE_OK);
+    const char* old_schema =
+        "CREATE TABLE images (path TEXT PRIMARY KEY, folder TEXT NOT NULL, name TEXT NOT NULL,"
+        " ext TEXT NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL,"
+        " favorite INTEGER NOT NULL DEFAULT 0, seen TEXT NOT NULL);"
+        "CREATE TABLE roots(path TEXT PRIMARY KEY);"
+        "INSERT INTO roots VALUES('/fotos');"
+        "INSERT INTO images VALUES('/fotos/a.jpg','/fotos','a.jpg','jpg',10,5,1,'7');"
+        "INSERT INTO images VALUES('/fotos/b.jpg','/fotos','b.jpg','jpg',20,6,0,'7');";
+    ASSERT_EQ(sqlite3_exec(raw, old_schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    Library library(db_path());
+    EXPECT_EQ(column_names(library).mid(8),
+              QStringList({"captured", "latitude", "longitude", "metadata_read"}));
+    EXPECT_EQ(row_count(library), 2);
+    EXPECT_EQ(row_count(library, "favorite=1 AND path='/fotos/a.jpg'"), 1);
+    EXPECT_EQ(row_count(library, "metadata_read=0 AND captured IS NULL AND latitude IS NULL"), 2);
+    EXPECT_EQ(
+        scalar(library, "SELECT count(*) FROM sqlite_master WHERE name='image_capture'").toInt(),
+        1);
+    EXPECT_EQ(library.roots(), QStringList({"/fotos"}));
+}
+
+TEST_F(CatalogueDatabase, TwoObjectsOnOneFileShareTheCatalogue) {
+    Library first(db_path());
+    add_row(first, "/fotos/a.jpg", 10);
+    first.favorite("/fotos/a.jpg", true);
+    Library second(db_path());
+    EXPECT_EQ(row_count(second), 1);
+    EXPECT_EQ(second.statistics().favorites, 1);
+    second.favorite("/fotos/a.jpg", false);
+    EXPECT_EQ(first.statistics().favorites, 0);
+}
+
+TEST_F(CatalogueDatabase, UnopenableFileFailsWithTheDatabaseMessage) {
+    testing::write_file(db_path(), QByteArray(4096, 'x'));
+    try {
+        Library library(db_path());
+        FAIL() << "a file that is no database was opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(QString(error.what()).contains("not a database")) << error.what();
+    }
+}
+
+TEST_F(CatalogueDatabase, ParentThatIsAFileFails) {
+    testing::write_file(dir.filePath("blocker"), "x");
+    EXPECT_THROW(Library(dir.filePath("blocker/biblioteca.sqlite3")), LibraryError);
+}
+
+TEST_F(CatalogueDatabase, FavouritesSurviveRowRewrites) {
+    Library library(db_path());
+    add_row(library, "/fotos/a.jpg", 10, 100, "1");
+    library.favorite("/fotos/a.jpg", true);
+    add_row(library, "/fotos/a.jpg", 99, 200, "2");  // a rescan after the file changed
+    EXPECT_EQ(row_count(library, "favorite=1 AND size=99 AND seen='2' AND metadata_read=1"), 1);
+}
+
+TEST_F(CatalogueDatabase, FavoriteManySkipsMissingRowsAndEmptyListWritesNothing) {
+    Library library(db_path());
+    add_row(library, "/fotos/a.jpg", 1);
+    add_row(library, "/fotos/b.jpg", 2);
+    library.favorite_many({}, true);
+    EXPECT_EQ(library.statistics().favorites, 0);
+    library.favorite_many({"/fotos/a.jpg", "/fotos/missing.jpg", "/fotos/b.jpg"}, true);
+    EXPECT_EQ(library.statistics().favorites, 2);
+    library.favorite("/fotos/nothing.jpg", true);  // no row: no error, no change
+    library.favorite_many({"/fotos/b.jpg"}, false);
+    EXPECT_EQ(row_count(library, "favorite=1"), 1);
+    EXPECT_TRUE(has_row(library, "/fotos/a.jpg"));
+}
+
+TEST_F(CatalogueDatabase, FailedFavoriteManyRollsBackEveryRow) {
+    Library library(db_path());
+    add_row(library, "/fotos/a.jpg", 1);
+    add_row(library, "/fotos/b.jpg", 2);
+    {
+        Connection db = library.connect();
+        db.execute(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON images WHEN new.path='/fotos/b.jpg' "
+            "BEGIN SELECT RAISE(ABORT,'recusado'); END");
+    }
+    try {
+        library.favorite_many({"/fotos/a.jpg", "/fotos/b.jpg"}, true);
+        FAIL() << "the trigger did not fire";
+    } catch (const DatabaseError& error) {
+        EXPECT_STREQ(error.what(), "recusado");
+    }
+    EXPECT_EQ(row_count(library, "favorite=1"), 0);
+}
+
+TEST_F(CatalogueDatabase, StatisticsOfEmptyAndFilledCatalogue) {
+    Library library(db_path());
+    Statistics empty = library.statistics();
+    EXPECT_EQ(empty.files, 0);
+    EXPECT_EQ(empty.bytes, 0);
+    EXPECT_EQ(empty.favorites, 0);
+    EXPECT_TRUE(empty.formats.isEmpty());
+    EXPECT_TRUE(empty.folders.isEmpty());
+
+    add_row(library, "/f/a.jpg", 100);
+    add_row(library, "/f/b.jpg", 50);
+    add_row(library, "/f/sub/c.jpg", 400);
+    library.favorite("/f/b.jpg", true);
+    const Statistics stats = library.statistics();
+    EXPECT_EQ(stats.files, 3);
+    EXPECT_EQ(stats.bytes, 550);
+    EXPECT_EQ(stats.favorites, 1);
+    ASSERT_EQ(stats.formats.size(), 1);
+    EXPECT_EQ(stats.formats[0].ext, "jpg");
+    EXPECT_EQ(stats.formats[0].files, 3);
+    ASSERT_EQ(stats.folders.size(), 2);
+    // A folder counts only its own files, largest first.
+    EXPECT_EQ(stats.folders[0].folder, "/f/sub");
+    EXPECT_EQ(stats.folders[0].bytes, 400);
+    EXPECT_EQ(stats.folders[1].folder, "/f");
+    EXPECT_EQ(stats.folders[1].files, 2);
+}
+
+TEST_F(CatalogueDatabase, StatisticsKeepTwelveLargestFolders) {
+    Library library(db_path());
+    for (int i = 0; i < 15; ++i) add_row(library, QString("/f/d%1/a.jpg").arg(i), 100 + i);
+    const Statistics stats = library.statistics();
+    ASSERT_EQ(stats.folders.size(), 12);
+    EXPECT_EQ(stats.folders.front().folder, "/f/d14");
+    EXPECT_EQ(stats.folders.back().folder, "/f/d3");
+}
+
+TEST_F(CatalogueDatabase, RemoveNestedRootThenOuterRoot) {
+    Library library(db_path());
+    add_root(library, "/fotos");
+    add_root(library, "/fotos/2021");
+    add_root(library, "/outros");
+    add_row(library, "/fotos/a.jpg", 1);
+    add_row(library, "/fotos/viagem/b.jpg", 1);
+    add_row(library, "/fotos/2021/c.jpg", 1);
+    add_row(library, "/fotos/2021/praia/d.jpg", 1);
+    add_row(library, "/fotos2/e.jpg", 1);
+    add_row(library, "/outros/f.jpg", 1);
+
+    EXPECT_EQ(library.remove_root("/fotos/2021"), 0);  // still covered by /fotos
+    EXPECT_EQ(library.roots(), QStringList({"/fotos", "/outros"}));
+    EXPECT_EQ(row_count(library), 6);
+
+    add_root(library, "/fotos/2021");
+    EXPECT_EQ(library.remove_root("/fotos"), 2);  // a.jpg and viagem/b.jpg
+    EXPECT_TRUE(has_row(library, "/fotos/2021/praia/d.jpg"));
+    EXPECT_TRUE(has_row(library, "/fotos2/e.jpg"));  // not below /fotos
+    EXPECT_EQ(library.roots(), QStringList({"/fotos/2021", "/outros"}));
+    EXPECT_EQ(library.remove_root("/nunca"), 0);
+}
+
+TEST_F(CatalogueDatabase, RemoveRootMatchesSpecialCharactersLiterally) {
+    Library library(db_path());
+    // LIKE-style wildcards, quotes and letters beyond ASCII and beyond UTF-16's first plane must
+    // neither widen nor narrow the subtree.
+    const QString root = QString::fromUtf8("/f/50% a_b 'q' \"d\" Ação 📷");
+    add_root(library, root);
+    add_row(library, root + "/x.jpg", 1);
+    add_row(library, root + "/sub/y.jpg", 1);
+    add_row(library, QString::fromUtf8("/f/50X aXb 'q' \"d\" Ação 📷/z.jpg"), 1);
+    add_row(library, root + "2/w.jpg", 1);
+    EXPECT_EQ(library.remove_root(root), 2);
+    EXPECT_EQ(row_count(library), 2);
+}
+
+TEST(CatalogueSubtree, PrefixIsCountedInCharacters) {
+    struct Case {
+        QString root;
+        QString prefix;
+        qint64 length;
+    };
+    const QChar sep = separator();
+    const QString drive = IS_WIN ? QStringLiteral("c:\\") : QStringLiteral("/");
+    const Case cases[] = {
+        {drive, drive, 1 + (IS_WIN ? 2 : 0)},
+        {drive + "fotos", drive + "fotos" + sep, drive.size() + 6},
+        {drive + "fotos" + sep + sep, drive + "fotos" + sep, drive.size() + 6},
+        {drive + QString::fromUtf8("é📷"), drive + QString::fromUtf8("é📷") + sep, drive.size() + 3},
+    };
+    for (const Case& c : cases) {
+        const Subtree subtree = subtree_of(c.root);
+        EXPECT_EQ(subtree.prefix, c.prefix) << c.root.toStdString();
+        EXPECT_EQ(subtree.prefix_length, c.length) << c.root.toStdString();
+    }
+}
+
+TEST_F(CatalogueDatabase, SubtreeOfFotosExcludesFotos2AndRootCoversAll) {
+    Library library(db_path());
+    const QString base = IS_WIN ? "c:\\" : "/";
+    const QChar sep = separator();
+    for (const QString& folder :
+         {base + "fotos", base + "fotos" + sep + "viagem", base + "fotos2", base + "outra"}) {
+        add_row(library, folder + sep + "a.jpg", 1);
+    }
+    auto matching = [&](const QString& root) {
+        const Subtree subtree = subtree_of(root);
+        return row_count(library, QStringLiteral("(") + SUBTREE_CONDITION + ")",
+                         {subtree.root, subtree.prefix_length, subtree.prefix});
+    };
+    EXPECT_EQ(matching(base + "fotos"), 2);
+    EXPECT_EQ(matching(base), 4);
+}
+
+TEST(CataloguePathForms, CanonicalResolvesTextually) {
+    if constexpr (IS_WIN) {
+        EXPECT_EQ(canonical("D:/Fotos/Viagem/IMG_0001.JPG"), "d:\\fotos\\viagem\\img_0001.jpg");
+        EXPECT_EQ(canonical("C:\\fotos\\..\\x\\.\\y"), "c:\\x\\y");
+    } else {
+        struct Case {
+            const char* in;
+            const char* out;
+        };
+        const Case cases[] = {
+            {"/a/b/../c", "/a/c"}, {"/a//b/./c/", "/a/b/c"}, {"/", "/"},
+            {"/..", "/"},          {"/../x", "/x"},          {"/Fotos/IMG.JPG", "/Fotos/IMG.JPG"}};
+        for (const Case& c : cases) EXPECT_EQ(canonical(c.in), c.out) << c.in;
+        EXPECT_EQ(canonical("rel/x"), QDir::currentPath() + "/rel/x");
+    }
+}
+
+TEST(CataloguePathForms, PhotoRootFollowsLinksCanonicalDoesNot) {
+    if constexpr (IS_WIN) GTEST_SKIP() << "symbolic links need privileges on Windows";
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath() + "/real";
+    QDir().mkpath(real + "/inner");
+    ASSERT_TRUE(QFile::link(real, dir.path() + "/link"));
+    EXPECT_EQ(photo_root(dir.path() + "/link/inner"), real + "/inner");
+    EXPECT_EQ(photo_root(dir.path() + "/link/not-yet"), real + "/not-yet");
+    EXPECT_EQ(canonical(dir.path() + "/link/inner/.."), dir.path() + "/link");
+}
+
+}  // namespace
+}  // namespace orvane::library
