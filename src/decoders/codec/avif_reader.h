@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "decoders/codec/frame_set.h"  // first: libvips before Qt
 
-#include "decoders/codec/frame_set.h"
+#include <QByteArray>
 
 namespace orvane::decoders {
 

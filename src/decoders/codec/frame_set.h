@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include <QByteArray>
+// libvips before Qt: glib's headers use the word Qt defines as a keyword.
 #include <vips/vips8>
+
+#include <QByteArray>
 
 namespace orvane::decoders {
 
@@ -15,16 +17,17 @@ struct FrameSet {
     struct Frame {
         // 8-bit samples: width * height * channels bytes.
         // 16-bit samples: width * height * channels uint16 in native byte order (twice the bytes).
+        // 32-bit samples: width * height * channels float in native byte order.
         std::vector<std::uint8_t> pixels;
         int duration_ms = 0;  // as stored in the file; 0 when it gives none
     };
 
     int width = 0;
     int height = 0;
-    int channels = 4;         // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-    int bits = 8;             // 8 or 16 per sample
-    bool animated = false;    // the file says the frames form an animation
-    QByteArray icc;           // embedded ICC profile, empty when none
+    int channels = 4;       // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+    int bits = 8;           // 8 or 16 per sample (unsigned), or 32 (float)
+    bool animated = false;  // the file says the frames form an animation
+    QByteArray icc;         // embedded ICC profile, empty when none
     std::vector<Frame> frames;
 
     std::size_t frame_bytes() const {
@@ -35,6 +38,10 @@ struct FrameSet {
         return reinterpret_cast<const std::uint16_t*>(frames[i].pixels.data());
     }
 };
+
+// Reads a still libvips image as one 8-bit frame (grey, grey + alpha, RGB or RGBA); throws
+// LoadError when libvips cannot decode it.
+FrameSet frame_set_from_vips(vips::VImage image);
 
 // Turns a frame set into one libvips image: frames stacked vertically, with "page-height",
 // "n-pages" and "delay" (ms per frame, as stored) set when there is more than one frame, and the

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QByteArray>
+#include "decoders/codec/frame_set.h"  // first: libvips before Qt
 
-#include "decoders/codec/frame_set.h"
+#include <QByteArray>
 
 namespace orvane::decoders {
 
 // True when the bytes start with a JPEG XL signature (bare codestream or ISO-BMFF container).
 bool looks_like_jxl(const QByteArray& head);
+
+// True when the header in these leading bytes says the image is an animation.
+bool jxl_is_animated(const QByteArray& head);
 
 // Decodes a JPEG XL still image or animation held in memory with libjxl. Frames come out with the
 // file's own channels (grey, grey + alpha, RGB or RGBA), composed to full canvases, 8-bit, or

@@ -1,0 +1,89 @@
+#include "decoders/codec/frame_set.h"
+
+#include <cstring>
+
+#include "decoders/load_error.h"
+
+namespace orvane::decoders {
+
+namespace {
+
+vips::VImage image_from_memory(const void* data, std::size_t size, int width, int height, int bands,
+                               VipsBandFormat format) {
+    VipsImage* image = vips_image_new_from_memory_copy(data, size, width, height, bands, format);
+    if (!image) throw LoadError(QString::fromUtf8(vips_error_buffer()).trimmed());
+    return vips::VImage(image, vips::STEAL);
+}
+
+}  // namespace
+
+FrameSet frame_set_from_vips(vips::VImage image) {
+    try {
+        if (image.format() != VIPS_FORMAT_UCHAR) {
+            image = image.colourspace(image.bands() >= 3 ? VIPS_INTERPRETATION_sRGB
+                                                         : VIPS_INTERPRETATION_B_W);
+            if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+        }
+        if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+        FrameSet set;
+        set.width = image.width();
+        set.height = image.height();
+        set.channels = image.bands();
+        std::size_t size = 0;
+        void* memory = image.write_to_memory(&size);
+        FrameSet::Frame frame;
+        frame.pixels.assign(static_cast<std::uint8_t*>(memory),
+                            static_cast<std::uint8_t*>(memory) + size);
+        g_free(memory);
+        if (frame.pixels.size() != set.frame_bytes())
+            throw LoadError(QStringLiteral("imagem incompleta"));
+        set.frames.push_back(std::move(frame));
+        return set;
+    } catch (const vips::VError& error) {
+        throw LoadError(QString::fromUtf8(error.what()).trimmed());
+    }
+}
+
+vips::VImage frame_set_to_vips(const FrameSet& set) {
+    const std::size_t n = set.frames.size();
+    if (n == 0 || set.width <= 0 || set.height <= 0 || set.channels < 1 || set.channels > 4 ||
+        (set.bits != 8 && set.bits != 16 && set.bits != 32))
+        throw LoadError(QStringLiteral("imagem vazia"));
+    const std::size_t frame_bytes = set.frame_bytes();
+    for (const FrameSet::Frame& f : set.frames)
+        if (f.pixels.size() != frame_bytes) throw LoadError(QStringLiteral("quadro incompleto"));
+    const VipsBandFormat format = set.bits == 32   ? VIPS_FORMAT_FLOAT
+                                  : set.bits == 16 ? VIPS_FORMAT_USHORT
+                                                   : VIPS_FORMAT_UCHAR;
+
+    vips::VImage image;
+    if (n == 1) {
+        image = image_from_memory(set.frames[0].pixels.data(), frame_bytes, set.width, set.height,
+                                  set.channels, format);
+    } else {
+        std::vector<std::uint8_t> stacked(frame_bytes * n);
+        for (std::size_t i = 0; i < n; ++i)
+            std::memcpy(stacked.data() + i * frame_bytes, set.frames[i].pixels.data(), frame_bytes);
+        image = image_from_memory(stacked.data(), stacked.size(), set.width, set.height * int(n),
+                                  set.channels, format);
+    }
+    const bool grey = set.channels <= 2;
+    VipsInterpretation interpretation =
+        set.bits == 16 ? (grey ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16)
+                       : (grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+    image = image.copy(vips::VImage::option()->set("interpretation", interpretation));
+    if (n > 1) {
+        std::vector<int> delays;
+        delays.reserve(n);
+        for (const FrameSet::Frame& f : set.frames) delays.push_back(f.duration_ms);
+        image.set("page-height", set.height);
+        image.set("n-pages", int(n));
+        image.set("delay", delays);
+    }
+    if (!set.icc.isEmpty())
+        vips_image_set_blob_copy(image.get_image(), "icc-profile-data", set.icc.constData(),
+                                 std::size_t(set.icc.size()));
+    return image;
+}
+
+}  // namespace orvane::decoders
