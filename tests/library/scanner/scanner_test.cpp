@@ -1,0 +1,257 @@
+// Scans of small synthetic trees: what is catalogued, what is never walked, what is pruned and
+// when, and how metadata is reused.
+#include <thread>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include "../catalogue_test_support.h"
+#include "library/library_error.h"
+
+namespace orvane::library {
+namespace {
+
+using testing::has_row;
+using testing::library_fixture;
+using testing::row_count;
+using testing::scalar;
+using testing::set_mtime_ns;
+using testing::write_file;
+
+class Scan : public ::testing::Test {
+  protected:
+    QString path(const QString& relative) const { return base + "/fotos/" + relative; }
+    QString root() const { return base + "/fotos"; }
+    void put(const QString& relative, const char* fixture = "no_exif.jpg") {
+        write_file(path(relative), library_fixture(fixture));
+    }
+    ScanResult scan(const QStringList& roots, const CancelFlag& cancel = {}) {
+        reports.clear();
+        return library.scan(roots, cancel, [this](qint64 count, qint64 errors, const QString& f) {
+            reports.push_back({count, errors, f});
+        });
+    }
+    QVariant column(const QString& file, const QString& name) const {
+        return scalar(library, "SELECT " + name + " FROM images WHERE path=?", {file});
+    }
+
+    struct Report {
+        qint64 count;
+        qint64 errors;
+        QString folder;
+    };
+    QTemporaryDir dir;
+    QString base = QFileInfo(dir.path()).canonicalFilePath();
+    Library library{dir.filePath("data/biblioteca.sqlite3")};
+    std::vector<Report> reports;
+};
+
+TEST_F(Scan, CataloguesSupportedFilesWithTheirFacts) {
+    const QString odd = QString::fromUtf8("50% a_b 'q' Ação");
+    put("IMG_0001.JPG", "dated_gps.jpg");
+    put(".jpg");
+    put(odd + "/foto.png");
+    write_file(path("notes.txt"), "not an image");
+    write_file(path("noext"), "x");
+    set_mtime_ns(path("IMG_0001.JPG"), 1625423412123456789LL);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+
+    const ScanResult result = scan({root()});
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(library.roots(), QStringList({root()}));
+    EXPECT_EQ(row_count(library), 3);
+
+    const QString img = path("IMG_0001.JPG");
+    EXPECT_EQ(column(img, "folder").toString(), root());
+    EXPECT_EQ(column(img, "name").toString(), "IMG_0001.JPG");
+    EXPECT_EQ(column(img, "ext").toString(), "jpg");
+    EXPECT_EQ(column(img, "size").toLongLong(), library_fixture("dated_gps.jpg").size());
+    EXPECT_EQ(column(img, "mtime").toLongLong(), 1625423412123456789LL);
+    EXPECT_EQ(column(img, "captured").toString(), "2021-07-04");
+    EXPECT_NEAR(column(img, "latitude").toDouble(), -23.55, 1e-9);
+    EXPECT_EQ(column(img, "metadata_read").toInt(), 1);
+    EXPECT_EQ(column(img, "favorite").toInt(), 0);
+    const QString seen = column(img, "seen").toString();
+    EXPECT_NEAR(seen.toLongLong() / 1000000, before, 60000) << seen.toStdString();
+    EXPECT_EQ(column(path(".jpg"), "ext").toString(), "");
+    EXPECT_FALSE(column(path(".jpg"), "captured").isValid());
+    EXPECT_EQ(column(path(odd + "/foto.png"), "folder").toString(), path(odd));
+
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().count, 3);
+    EXPECT_EQ(reports.back().folder, "");
+}
+
+TEST_F(Scan, FavouriteSurvivesRescanOfAChangedFile) {
+    put("a.jpg");
+    scan({root()});
+    library.favorite(path("a.jpg"), true);
+    put("a.jpg", "dated_gps.jpg");
+    EXPECT_EQ(scan({root()}).count, 1);
+    EXPECT_EQ(column(path("a.jpg"), "favorite").toInt(), 1);
+    EXPECT_EQ(column(path("a.jpg"), "captured").toString(), "2021-07-04");
+}
+
+TEST_F(Scan, LinksAreNeverFollowedAndALinkedRootIsWalkedAtItsTarget) {
+    put("real/a.jpg");
+    write_file(base + "/fora/b.jpg", library_fixture("no_exif.jpg"));
+    write_file(base + "/fora/sub/c.jpg", library_fixture("no_exif.jpg"));
+    ASSERT_TRUE(QFile::link(base + "/fora", path("pasta-link")));
+    ASSERT_TRUE(QFile::link(base + "/fora/b.jpg", path("arquivo-link.jpg")));
+    ASSERT_TRUE(QFile::link(root(), base + "/atalho"));
+
+    const ScanResult result = scan({base + "/atalho"});
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(library.roots(), QStringList({root()}));
+    EXPECT_EQ(row_count(library), 1);
+    EXPECT_TRUE(has_row(library, path("real/a.jpg")));
+}
+
+TEST_F(Scan, NestedRootsAreBothRegisteredButWalkedOnce) {
+    put("a.jpg");
+    put("2021/b.jpg");
+    put("2021/praia/c.jpg");
+    const ScanResult result = scan({path("2021"), root(), path("2021/")});
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(library.roots(), QStringList({root(), path("2021")}));
+    EXPECT_EQ(row_count(library), 3);
+}
+
+TEST_F(Scan, SkippedAndProgramFoldersAreNotWalkedAndTheirRowsGo) {
+    put("a.jpg");
+    put("Node_Modules/x.jpg");
+    put("app/y.jpg");
+    write_file(path("app/setup.exe"), "MZ");
+    write_file(path("app/core.dll"), "MZ");
+    put("projeto/z.jpg");
+    EXPECT_EQ(scan({root()}).count, 2);  // a.jpg and projeto/z.jpg
+    EXPECT_TRUE(has_row(library, path("projeto/z.jpg")));
+
+    // The folder turns out to be a program's: its rows go at the next scan's clean-up.
+    write_file(path("projeto/package.json"), "{}");
+    EXPECT_EQ(scan({root()}).count, 1);
+    EXPECT_FALSE(has_row(library, path("projeto/z.jpg")));
+    EXPECT_EQ(row_count(library), 1);
+}
+
+TEST_F(Scan, DrivesProgramFoldersAndMissingFoldersAreRefused) {
+    put("a.jpg");
+    write_file(base + "/home/AppData/Local/fotos/b.jpg", library_fixture("no_exif.jpg"));
+    const ScanResult result =
+        scan({"/", base + "/home/AppData/Local/fotos", base + "/nada", path("a.jpg"), root()});
+    EXPECT_EQ(result.errors, 4);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(library.roots(), QStringList({root()}));
+}
+
+TEST_F(Scan, VanishedFilesAndFoldersArePruned) {
+    put("a.jpg");
+    put("b.jpg");
+    put("viagem/c.jpg");
+    put("viagem/dia2/d.jpg");
+    EXPECT_EQ(scan({root()}).count, 4);
+    QFile::remove(path("b.jpg"));
+    QDir(path("viagem")).removeRecursively();
+    const ScanResult result = scan({root()});
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(row_count(library), 1);
+    EXPECT_TRUE(has_row(library, path("a.jpg")));
+}
+
+TEST_F(Scan, UnchangedFilesKeepTheirMetadataChangedFilesAreReadAgain) {
+    // Two fixtures of the same size: swapping the contents while keeping the time shows whether
+    // the file was opened again.
+    const QByteArray first = library_fixture("dated_gps.jpg");
+    const QByteArray second = library_fixture("latitude_91.jpg");
+    ASSERT_EQ(first.size(), second.size());
+    write_file(path("a.jpg"), first);
+    const qint64 stamp = 1600000000000000000LL;
+    set_mtime_ns(path("a.jpg"), stamp);
+    scan({root()});
+    ASSERT_EQ(column(path("a.jpg"), "captured").toString(), "2021-07-04");
+
+    write_file(path("a.jpg"), second);
+    set_mtime_ns(path("a.jpg"), stamp);
+    scan({root()});
+    EXPECT_EQ(column(path("a.jpg"), "captured").toString(), "2021-07-04");
+    EXPECT_TRUE(column(path("a.jpg"), "latitude").isValid());
+
+    set_mtime_ns(path("a.jpg"), stamp + 1);
+    scan({root()});
+    EXPECT_EQ(column(path("a.jpg"), "captured").toString(), "2020-01-02");
+    EXPECT_FALSE(column(path("a.jpg"), "latitude").isValid());
+}
+
+TEST_F(Scan, RowsFromBeforeTheMetadataColumnsAreReadOnce) {
+    put("a.jpg", "dated_gps.jpg");
+    scan({root()});
+    {
+        Connection db = library.connect();
+        db.execute(
+            "UPDATE images SET captured=NULL, latitude=NULL, longitude=NULL, metadata_read=0");
+    }
+    scan({root()});
+    EXPECT_EQ(column(path("a.jpg"), "captured").toString(), "2021-07-04");
+    EXPECT_EQ(column(path("a.jpg"), "metadata_read").toInt(), 1);
+}
+
+TEST_F(Scan, CancelledBeforeStartChangesNothing) {
+    put("a.jpg");
+    const CancelFlag cancel = make_cancel_flag();
+    cancel->store(true);
+    const ScanResult result = scan({root()}, cancel);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_TRUE(library.roots().isEmpty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].folder, "");
+}
+
+TEST_F(Scan, CancelledScanPrunesNothing) {
+    // Many files in the root so that its listing spans many batches, one file and one folder
+    // that will vanish.
+    for (int i = 0; i < 3000; ++i) put(QString("f%1.jpg").arg(i));
+    put("vai-sumir.jpg");
+    put("sumida/x.jpg");
+    ASSERT_EQ(scan({root()}).count, 3002);
+    const QString old_stamp = column(path("f0.jpg"), "seen").toString();
+    QFile::remove(path("vai-sumir.jpg"));
+    QDir(path("sumida")).removeRecursively();
+
+    // Another connection takes the write lock as soon as the scan has committed its first batch
+    // of the root's listing, so the scan waits inside that listing; it is cancelled meanwhile.
+    const CancelFlag cancel = make_cancel_flag();
+    ScanResult result;
+    std::thread worker([&] { result = library.scan({root()}, cancel); });
+    {
+        Connection blocker = library.connect();
+        Statement fresh = blocker.prepare("SELECT count(*) FROM images WHERE seen<>?");
+        for (int i = 0; i < 20000; ++i) {
+            fresh.bind(1, old_stamp);
+            const bool started = fresh.step() && fresh.integer(0) > 0;
+            fresh.reset();
+            if (started) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        blocker.begin_write();
+        cancel->store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        blocker.commit();
+    }
+    worker.join();
+    EXPECT_GT(result.count, 0);
+    EXPECT_LT(result.count, 3001);
+    EXPECT_TRUE(has_row(library, path("vai-sumir.jpg")));
+    EXPECT_TRUE(has_row(library, path("sumida/x.jpg")));
+
+    // The next complete scan prunes both.
+    EXPECT_EQ(scan({root()}).count, 3000);
+    EXPECT_FALSE(has_row(library, path("vai-sumir.jpg")));
+    EXPECT_FALSE(has_row(library, path("sumida/x.jpg")));
+}
+
+}  // namespace
+}  // namespace orvane::library
