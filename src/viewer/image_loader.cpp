@@ -1,0 +1,168 @@
+#include "viewer/image_loader.h"
+
+#include <algorithm>
+
+#include <QThreadPool>
+#include <QTimer>
+
+#include "viewer/empty_state.h"
+#include "viewer/file_order.h"
+#include "viewer/file_stamp.h"
+#include "viewer/image_canvas.h"
+#include "viewer/load_task.h"
+#include "viewer/main_window.h"
+#include "viewer/settings.h"
+#include "viewer/toast.h"
+#include "viewer/viewer_signals.h"
+
+namespace orvane::viewer {
+
+namespace {
+const QString LOADING = QStringLiteral("Carregando…");
+}
+
+ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
+    connect(w_.loading_timer, &QTimer::timeout, this, [this] {
+        if (!w_.closing) w_.show_toast(LOADING, 60000);
+    });
+}
+
+void ImageLoader::end_loading_notice() {
+    w_.loading_timer->stop();
+    if (w_.toast->text() == LOADING) w_.toast->hide_toast();
+}
+
+void ImageLoader::step(int delta) {
+    const int n = int(w_.files.size());
+    if (n == 0) return;
+    int i = w_.index + delta;
+    if (i < 0 || i >= n) {
+        if (!w_.s->get_bool(QStringLiteral("wrap")) && !w_.slideshow) {
+            w_.show_toast(i < 0 ? QStringLiteral("Primeira foto da pasta")
+                                : QStringLiteral("Última foto da pasta"));
+            return;
+        }
+        i = ((i % n) + n) % n;
+    }
+    go(i, delta);
+}
+
+void ImageLoader::go(int i, int direction) {
+    if (w_.files.isEmpty() || i < 0 || i >= w_.files.size()) return;
+    w_.index = i;
+    w_.sync_strip();
+    w_.update_title();
+    w_.page_index = 0;
+    const QString path = w_.files[i];
+    if (RecordPtr record = cache.take_use(path)) {
+        end_loading_notice();
+        display(record);
+    } else {
+        ++gen;
+        request(path, gen);
+        w_.loading_timer->start();
+    }
+    preload(direction);
+}
+
+void ImageLoader::request(const QString& path, int generation,
+                          std::optional<decoders::DecodeOptions> options, bool force) {
+    if (w_.closing) return;
+    if (pending.contains(path) && !force) return;
+    pending.insert(path);
+    decoders::DecodeOptions opts;
+    if (options) {
+        opts = *options;
+    } else {
+        opts.raw_full = w_.s->get_bool(QStringLiteral("raw_full"));
+    }
+    ++load_serial_;
+    load_ids[path] = load_serial_;
+    const int priority = generation >= 0 ? std::min(100000, generation) : -1;
+    w_.pool->start(new LoadTask(path, opts, generation, w_.sig, load_serial_), priority);
+}
+
+void ImageLoader::preload(int direction) {
+    const int n = int(w_.files.size());
+    if (n < 2 || w_.index < 0) return;
+    const std::vector<int> offsets = direction != 0
+                                         ? std::vector<int>{direction, -direction, 2 * direction}
+                                         : std::vector<int>{1, -1};
+    for (const int offset : offsets) {
+        const int j = (((w_.index + offset) % n) + n) % n;
+        const QString& path = w_.files[j];
+        if (!cache.contains(path) && !pending.contains(path)) request(path, -1);
+    }
+}
+
+void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generation) {
+    if (w_.closing || !record) return;
+    const auto id = load_ids.constFind(path);
+    if (id == load_ids.constEnd() || id.value() != record->request_id) return;
+    load_ids.remove(path);
+    pending.remove(path);
+
+    const bool is_current = path == w_.current_path();
+    if (record->source_stamp != file_stamp(path)) {
+        // The file changed (or vanished) while it was decoded: decode it again.
+        if (is_current) request(path, gen);
+        return;
+    }
+    cache_put(path, record);
+    if (!is_current) return;
+    end_loading_notice();
+    const RecordPtr& shown = w_.current;
+    if (!shown || shown->path != record->path || generation > 0 || !shown->ok()) display(record);
+}
+
+void ImageLoader::cache_put(const QString& path, RecordPtr record) {
+    cache.put(path, std::move(record), w_.current_path());
+}
+
+void ImageLoader::display(RecordPtr record) {
+    w_.current = record;
+    w_.anim_timer->stop();
+    w_.anim_playing = false;
+    w_.anim_index = 0;
+    w_.anim_cycles = 0;
+    w_.empty->hide();
+    if (record->ok()) {
+        w_.canvas->set_image(record->frames.first(), true);
+        if (record->animated && record->frames.size() > 1) {
+            w_.anim_playing = true;
+            w_.anim_timer->start(std::max(1, record->durations.value(0, 100)));
+        }
+        if (record->pages.empty()) record->pages.emplace_back(0, record->frames.first());
+    } else {
+        w_.canvas->clear();
+        w_.canvas->set_message(QStringLiteral("Não foi possível abrir “") +
+                               display_name(record->path) + QStringLiteral("”.\n\n") +
+                               record->error);
+    }
+    w_.fill_info(record);
+    w_.update_ui_state();
+}
+
+void ImageLoader::show_empty() {
+    w_.current.reset();
+    w_.index = -1;
+    w_.files.clear();
+    w_.anim_timer->stop();
+    w_.anim_playing = false;
+    w_.canvas->clear();
+    w_.canvas->set_message(QString());
+    w_.rebuild_strip();
+    w_.refresh_recent();
+    w_.empty->show();
+    w_.position_overlays();
+    w_.fill_info(nullptr);
+    w_.update_ui_state();
+}
+
+void ImageLoader::forget_requests() {
+    w_.pool->clear();
+    pending.clear();
+    load_ids.clear();
+}
+
+}  // namespace orvane::viewer

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include "decoders/decoded.h"
+#include "viewer/decode_cache.h"
+#include "viewer/viewer_record.h"
+
+namespace orvane::viewer {
+
+class MainWindow;
+
+// Moving between images: shows cached records at once, else decodes on the window's decode pool
+// (current image first by priority, neighbours preloaded in the direction of travel), drops stale
+// results by request id and file stamp, caches under the byte budget and displays.
+class ImageLoader : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ImageLoader(MainWindow& window);
+
+    DecodeCache cache;                 // path -> record, least recently used first
+    QSet<QString> pending;             // paths with a queued or running decode
+    QHash<QString, quint64> load_ids;  // path -> id of the newest request
+    int gen = 0;                       // generation of the last request for the current image
+
+    // Next (+1) or previous (-1) image, wrapping when the settings or a slideshow allow.
+    void step(int delta);
+    // Shows entry i of the window's files; direction steers the preload.
+    void go(int i, int direction = 1);
+    // Queues a decode of path unless one is pending (or force). Generation >= 0 is an explicit
+    // request (priority min(100000, generation)), -1 a preload (priority -1).
+    void request(const QString& path, int generation,
+                 std::optional<decoders::DecodeOptions> options = std::nullopt, bool force = false);
+    // Queues the neighbours of the current entry that are neither cached nor pending.
+    void preload(int direction);
+    // Handler of ViewerSignals::loaded.
+    void on_loaded(const QString& path, orvane::viewer::RecordPtr record, int generation);
+    void cache_put(const QString& path, RecordPtr record);
+    void display(RecordPtr record);
+    void show_empty();
+    // Forgets every request on its way (the list of files is being replaced): drops the pool's
+    // queue and clears pending and load_ids, so late results fail the request-id test.
+    void forget_requests();
+    // Stops the loading notice and hides the toast when it still shows it.
+    void end_loading_notice();
+
+    quint64 last_request_id() const { return load_serial_; }
+
+  private:
+    MainWindow& w_;
+    quint64 load_serial_ = 0;
+};
+
+}  // namespace orvane::viewer

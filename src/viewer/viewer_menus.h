@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QMenu;
+
+namespace orvane::viewer {
+
+class MainWindow;
+
+// The two menus of the viewer, built on demand: the full one behind the top bar's "more" button
+// and the short context menu of the canvas.
+class ViewerMenus : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int RECENT_IN_MENU = 10;
+
+    explicit ViewerMenus(MainWindow& window);
+
+    // Empties menu and fills it; full adds recent files, default viewer, about and quit.
+    void fill_menu(QMenu* menu, bool full);
+    // The short menu, run modally at the global position.
+    void context_menu(const QPoint& global_pos);
+
+  private:
+    MainWindow& w_;
+};
+
+}  // namespace orvane::viewer
