@@ -1,4 +1,20 @@
+# Codec set, sample-array conversion, layered document composites and their loaders.
 list(APPEND ORVANE_DECODER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/array_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/codec_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/packbits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/zlib_inflate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/bcn_blocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/dds_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/exr_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/rgbe_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxl_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/avif_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/frame_array.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/j2k_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psd/psd_composite_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/codec_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/generic_codec_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/zipped_loader.cpp

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QIODevice>
+
+#include "decoders/sample_array.h"
+
+namespace orvane::decoders {
+
+// The flattened composite of a Photoshop document (PSD or its large variant PSB), read straight
+// from the image data section after skipping the colour mode data, the image resources and the
+// layer section by their lengths. Layers are never interpreted.
+struct PsdComposite {
+    SampleArray pixels;  // 8-bit: height x width (grey) or height x width x 2, 3 or 4
+    bool psb = false;
+    int depth = 8;  // bits per channel as stored: 1, 8, 16 or 32
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the composite from a device positioned at the start of the file. Throws LoadError with
+// "não é PSD" for a wrong signature and with a short text for any other fault.
+PsdComposite read_psd_composite(QIODevice& device);
+
+}  // namespace orvane::decoders
