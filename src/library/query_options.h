@@ -9,17 +9,17 @@ namespace orvane::library {
 // The filters, order and page of one catalogue query. Callers set only what they need:
 // library.query({.search = "praia", .page = 2}).
 struct QueryOptions {
-    QString search;                                   // substring of the name or folder, any case
+    QString search{};                                 // substring of the name or folder, any case
     bool favorite = false;                            // favourites only
-    QString ext;                                      // one extension, lower case without dot
+    QString ext{};                                    // one extension, lower case without dot
     QString order = QStringLiteral("recent");         // "recent", "name", "size" or "capture"
     qint64 page = 0;                                  // counted from 0
     qint64 limit = 300;                               // rows per page
-    QString folder;                                   // a folder and everything below it
-    QString date_from;                                // YYYY-MM-DD, inclusive
-    QString date_to;                                  // YYYY-MM-DD, inclusive
+    QString folder{};                                 // a folder and everything below it
+    QString date_from{};                              // YYYY-MM-DD, inclusive
+    QString date_to{};                                // YYYY-MM-DD, inclusive
     QString date_field = QStringLiteral("modified");  // or "capture"
-    QString location;                                 // "gps", "no-gps" or empty
+    QString location{};                               // "gps", "no-gps" or empty
 };
 
 // One catalogue row: every column of `images` by name; NULL columns are invalid QVariants.

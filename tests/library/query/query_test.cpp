@@ -1,0 +1,210 @@
+// Filtered, ordered pages of the catalogue over rows written straight into the database.
+#include <time.h>
+
+#include <QTemporaryDir>
+
+#include "../catalogue_test_support.h"
+#include "library/library_error.h"
+
+namespace orvane::library {
+namespace {
+
+struct Row {
+    QString path;
+    qint64 size = 1;
+    qint64 mtime = 0;
+    std::optional<QString> captured{};
+    std::optional<double> latitude{};
+    std::optional<double> longitude{};
+    bool favorite = false;
+    QString ext = "jpg";
+};
+
+constexpr qint64 NS = 1000000000LL;
+
+class Query : public ::testing::Test {
+  protected:
+    void add(const std::vector<Row>& rows) {
+        Connection db = library.connect();
+        Statement insert = db.prepare(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen,captured,latitude,"
+            "longitude,metadata_read) VALUES(?,?,?,?,?,?,?,'1',?,?,?,1)");
+        db.begin_write();
+        for (const Row& row : rows) {
+            const QString folder = parent_of(row.path);
+            insert.bind(1, row.path).bind(2, folder).bind(3, row.path.mid(folder.size() + 1));
+            insert.bind(4, row.ext).bind(5, row.size).bind(6, row.mtime);
+            insert.bind(7, row.favorite ? 1 : 0).bind(8, row.captured).bind(9, row.latitude);
+            insert.bind(10, row.longitude);
+            insert.run();
+        }
+        db.commit();
+    }
+    QStringList paths(const QueryOptions& options) {
+        QStringList result;
+        for (const CatalogueRow& row : library.query(options).rows)
+            result << row.value("path").toString();
+        return result;
+    }
+
+    QTemporaryDir dir;
+    Library library{dir.filePath("biblioteca.sqlite3")};
+};
+
+TEST_F(Query, DefaultsGiveTheMostRecentPageAndTheTotal) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 350; ++i)
+        rows.push_back({.path = QString("/f/%1.jpg").arg(i, 3, 10, QChar('0')),
+                        .mtime = (i / 2) * NS});  // pairs share a time: ties go by path
+    add(rows);
+    const QueryPage page = library.query();
+    EXPECT_EQ(page.total, 350);
+    ASSERT_EQ(page.rows.size(), 300);
+    EXPECT_EQ(page.rows[0].value("path").toString(), "/f/348.jpg");
+    EXPECT_EQ(page.rows[1].value("path").toString(), "/f/349.jpg");
+    EXPECT_EQ(page.rows[299].value("path").toString(), "/f/051.jpg");
+    const CatalogueRow& first = page.rows[0];
+    EXPECT_EQ(first.keys().size(), 12);
+    EXPECT_EQ(first.value("name").toString(), "348.jpg");
+    EXPECT_EQ(first.value("folder").toString(), "/f");
+    EXPECT_EQ(first.value("mtime").toLongLong(), 174 * NS);
+    EXPECT_TRUE(first.contains("captured"));
+    EXPECT_FALSE(first.value("captured").isValid());  // NULL is empty
+
+    const QueryPage second = library.query({.page = 1});
+    EXPECT_EQ(second.total, 350);
+    ASSERT_EQ(second.rows.size(), 50);
+    EXPECT_EQ(second.rows.back().value("path").toString(), "/f/001.jpg");
+    const QueryPage beyond = library.query({.page = 7});
+    EXPECT_TRUE(beyond.rows.isEmpty());
+    EXPECT_EQ(beyond.total, 350);
+}
+
+TEST_F(Query, TextSearchIsALiteralSubstringOfNameOrFolder) {
+    add({{.path = "/f/50% off.jpg"},
+         {.path = "/f/500 off.jpg"},
+         {.path = "/f/a_b.jpg"},
+         {.path = "/f/axb.jpg"},
+         {.path = "/f/img_0001.jpg"},
+         {.path = "/f/praia/x.jpg"},
+         {.path = QString::fromUtf8("/f/É.jpg")},
+         {.path = "/f/it's.jpg"}});
+    struct Case {
+        QString search;
+        QStringList expected;  // in name order
+    };
+    const Case cases[] = {
+        {"50%", {"/f/50% off.jpg"}},
+        {"a_b", {"/f/a_b.jpg"}},
+        {"IMG", {"/f/img_0001.jpg"}},
+        {"PRAIA", {"/f/praia/x.jpg"}},
+        {"'s", {"/f/it's.jpg"}},
+        // SQLite folds only ASCII letters of the stored text.
+        {QString::fromUtf8("é"), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paths({.search = c.search, .order = "name"}), c.expected)
+            << c.search.toStdString();
+    }
+}
+
+TEST_F(Query, FavouriteExtensionAndLocationFilters) {
+    add({{.path = "/f/a.jpg", .latitude = 1.0, .longitude = 2.0, .favorite = true},
+         {.path = "/f/b.png", .latitude = 1.0, .ext = "png"},
+         {.path = "/f/c.jpg", .longitude = 2.0},
+         {.path = "/f/d.jpg"}});
+    EXPECT_EQ(paths({.favorite = true}), QStringList({"/f/a.jpg"}));
+    EXPECT_EQ(paths({.ext = "png"}), QStringList({"/f/b.png"}));
+    EXPECT_EQ(paths({.order = "name", .location = "gps"}), QStringList({"/f/a.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .location = "no-gps"}),
+              QStringList({"/f/b.png", "/f/c.jpg", "/f/d.jpg"}));
+    EXPECT_EQ(library.query({.location = "elsewhere"}).total, 4);
+    EXPECT_EQ(library.query({.favorite = true, .ext = "png"}).total, 0);
+}
+
+TEST_F(Query, FolderFilterCoversTheSubtreeOnly) {
+    const QString odd = QString::fromUtf8("/f/50% a_b 'q' Ação 📷");
+    add({{.path = "/fotos/a.jpg"},
+         {.path = "/fotos/viagem/b.jpg"},
+         {.path = "/fotos2/c.jpg"},
+         {.path = odd + "/d.jpg"},
+         {.path = odd + "/sub/e.jpg"},
+         {.path = QString::fromUtf8("/f/50X aXb 'q' Ação 📷/g.jpg")}});
+    EXPECT_EQ(paths({.order = "name", .folder = "/fotos"}),
+              QStringList({"/fotos/a.jpg", "/fotos/viagem/b.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .folder = "/fotos/viagem/../"}),
+              QStringList({"/fotos/a.jpg", "/fotos/viagem/b.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .folder = odd}),
+              QStringList({odd + "/d.jpg", odd + "/sub/e.jpg"}));
+    EXPECT_EQ(library.query({.folder = "/"}).total, 6);
+}
+
+TEST_F(Query, ModificationDatesAreLocalCalendarDays) {
+    // Three hours behind UTC, without daylight saving: the rows below straddle local midnight.
+    const QByteArray old_tz = qgetenv("TZ");
+    const bool had_tz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "XYZ+3");
+    tzset();
+    const qint64 jan1_utc = 1704067200LL;                            // 2024-01-01 00:00 UTC
+    add({{.path = "/f/a.jpg", .mtime = (jan1_utc + 2 * 3600) * NS},  // 12-31 23:00
+         {.path = "/f/b.jpg", .mtime = (jan1_utc + 3 * 3600) * NS},  // 01-01 00:00
+         {.path = "/f/c.jpg", .mtime = (jan1_utc + 26 * 3600 + 59 * 60) * NS},  // 01-01 23:59
+         {.path = "/f/d.jpg", .mtime = (jan1_utc + 27 * 3600) * NS + 5}});      // 01-02 00:00
+    const QStringList one_day =
+        paths({.order = "name", .date_from = "2024-01-01", .date_to = "2024-01-01"});
+    const QStringList from = paths({.order = "name", .date_from = "2024-01-02"});
+    const QStringList to = paths({.order = "name", .date_to = "2023-12-31"});
+    if (had_tz) {
+        qputenv("TZ", old_tz);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+    EXPECT_EQ(one_day, QStringList({"/f/b.jpg", "/f/c.jpg"}));
+    EXPECT_EQ(from, QStringList({"/f/d.jpg"}));
+    EXPECT_EQ(to, QStringList({"/f/a.jpg"}));
+}
+
+TEST_F(Query, CaptureDatesAndCaptureOrder) {
+    add({{.path = "/f/a.jpg", .mtime = 9 * NS},
+         {.path = "/f/b.jpg", .captured = "2021-07-04"},
+         {.path = "/f/c.jpg", .captured = "2023-01-15"},
+         {.path = "/f/d.jpg", .mtime = 8 * NS},
+         {.path = "/f/e.jpg", .captured = "2021-07-04"}});
+    EXPECT_EQ(paths({.order = "capture"}),
+              QStringList({"/f/c.jpg", "/f/b.jpg", "/f/e.jpg", "/f/a.jpg", "/f/d.jpg"}));
+    EXPECT_EQ(paths({.order = "name",
+                     .date_from = "2021-07-04",
+                     .date_to = "2021-07-04",
+                     .date_field = "capture"}),
+              QStringList({"/f/b.jpg", "/f/e.jpg"}));
+    // Rows without a capture date never match a capture range.
+    EXPECT_EQ(library.query({.date_from = "1900-01-01", .date_field = "capture"}).total, 3);
+}
+
+TEST_F(Query, NameAndSizeOrders) {
+    add({{.path = "/f/b.jpg", .size = 5},
+         {.path = "/f/A.jpg", .size = 5},
+         {.path = "/f/c.jpg", .size = 9},
+         {.path = "/g/a.jpg", .size = 1}});
+    EXPECT_EQ(paths({.order = "name"}),
+              QStringList({"/f/A.jpg", "/g/a.jpg", "/f/b.jpg", "/f/c.jpg"}));
+    EXPECT_EQ(paths({.order = "size"}),
+              QStringList({"/f/c.jpg", "/f/A.jpg", "/f/b.jpg", "/g/a.jpg"}));
+}
+
+TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
+    add({{.path = "/f/a.jpg"}});
+    for (const char* bound : {"2024-13-01", "2024-02-30", "2024/01/01", "ontem", "24-01-01",
+                              "2024-01-01 ", "2024-01-01' OR 1=1 --"}) {
+        EXPECT_THROW(library.query({.date_from = bound}), DateParseError) << bound;
+        EXPECT_THROW(library.query({.date_to = bound}), DateParseError) << bound;
+    }
+    EXPECT_EQ(library.query({.date_from = "2024-1-5"}).total, 0);  // accepted, unpadded
+    for (const char* order : {"", "RECENT", "mtime", "path; DROP TABLE images"})
+        EXPECT_THROW(library.query({.order = order}), OrderLookupError) << order;
+    EXPECT_EQ(testing::row_count(library), 1);
+}
+
+}  // namespace
+}  // namespace orvane::library
