@@ -1,0 +1,166 @@
+// Identical files found among catalogued files of the same size.
+#include <unistd.h>
+
+#include <thread>
+
+#include <QTemporaryDir>
+
+#include "../catalogue_test_support.h"
+
+namespace orvane::library {
+namespace {
+
+using testing::write_file;
+
+class Duplicates : public ::testing::Test {
+  protected:
+    QString path(const QString& relative) const { return base + "/fotos/" + relative; }
+    void scan() { ASSERT_EQ(library.scan({base + "/fotos"}).errors, 0); }
+    DuplicateResult find(const CancelFlag& cancel = {}) {
+        progress.clear();
+        return library.find_duplicates(
+            cancel, [this](qint64 done, qint64 total) { progress.emplace_back(done, total); });
+    }
+
+    QTemporaryDir dir;
+    QString base = QFileInfo(dir.path()).canonicalFilePath();
+    Library library{dir.filePath("data/biblioteca.sqlite3")};
+    std::vector<std::pair<qint64, qint64>> progress;
+};
+
+QByteArray pattern(char fill, qint64 size) {
+    return QByteArray(size, fill);
+}
+
+TEST_F(Duplicates, CopiesGroupHardLinksAndLookAlikesDoNot) {
+    const QByteArray photo = testing::library_fixture("dated_gps.jpg");
+    write_file(path("a.jpg"), photo);
+    write_file(path("viagem/copia.jpg"), photo);
+    write_file(path("z-terceira.jpg"), photo);
+    ASSERT_EQ(::link(QFile::encodeName(path("a.jpg")), QFile::encodeName(path("b-link.jpg"))), 0);
+    QByteArray other = photo;
+    other[other.size() - 3] = 'x';  // same size, other contents
+    write_file(path("outra.jpg"), other);
+    write_file(path("vazia1.jpg"), {});
+    write_file(path("vazia2.jpg"), {});
+    write_file(path("unica.jpg"), pattern('u', 10));
+    scan();
+
+    const DuplicateResult result = find();
+    ASSERT_EQ(result.groups.size(), 1);
+    EXPECT_EQ(result.groups[0].size, photo.size());
+    EXPECT_EQ(result.groups[0].paths,
+              QStringList({path("a.jpg"), path("viagem/copia.jpg"), path("z-terceira.jpg")}));
+    EXPECT_EQ(result.redundant_bytes, 2 * photo.size());
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.examined, 5);  // four names of the photo and the look-alike
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(qint64(1), qint64(5)));
+    EXPECT_EQ(progress.back(), std::make_pair(qint64(5), qint64(5)));
+}
+
+TEST_F(Duplicates, GroupsAreSortedByWastedSpaceStably) {
+    // Wasted: 10 x 2 = 20 for "a", 30 x 1 = 30 for "c", 20 x 1 = 20 for "b".
+    for (const char* name : {"a1.jpg", "a2.jpg", "a3.jpg"})
+        write_file(path(name), pattern('a', 10));
+    for (const char* name : {"b1.jpg", "b2.jpg"}) write_file(path(name), pattern('b', 20));
+    for (const char* name : {"c1.jpg", "c2.jpg"}) write_file(path(name), pattern('c', 30));
+    scan();
+    const DuplicateResult result = find();
+    ASSERT_EQ(result.groups.size(), 3);
+    EXPECT_EQ(result.groups[0].size, 30);
+    EXPECT_EQ(result.groups[1].size, 10);  // ties keep ascending size
+    EXPECT_EQ(result.groups[2].size, 20);
+    EXPECT_EQ(result.redundant_bytes, 70);
+}
+
+TEST_F(Duplicates, FilesChangedSinceTheScanAreErrorsNotGroups) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) write_file(path(name), pattern('a', 100));
+    write_file(path("d.jpg"), pattern('d', 50));
+    write_file(path("e.jpg"), pattern('d', 50));
+    scan();
+    testing::set_mtime_ns(path("b.jpg"), 12345);  // touched since the scan
+    QFile::remove(path("e.jpg"));                 // gone since the scan
+    const DuplicateResult result = find();
+    EXPECT_EQ(result.errors, 2);
+    EXPECT_EQ(result.examined, 5);
+    ASSERT_EQ(result.groups.size(), 1);
+    EXPECT_EQ(result.groups[0].paths, QStringList({path("a.jpg"), path("c.jpg")}));
+}
+
+TEST_F(Duplicates, AFileGrowingWhileHashedIsAnError) {
+    constexpr qint64 BIG = 48LL * 1024 * 1024;
+    write_file(path("a-small.jpg"), pattern('s', 10));
+    write_file(path("a-small2.jpg"), pattern('s', 10));
+    write_file(path("b-big.jpg"), pattern('b', BIG));
+    write_file(path("c-big.jpg"), pattern('b', BIG));
+    scan();
+    // The first candidate reports at once; then start appending to the first big file while it is
+    // hashed.
+    std::thread writer;
+    auto grow = [&](qint64 done, qint64) {
+        if (done != 1 || writer.joinable()) return;
+        writer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            QFile file(path("b-big.jpg"));
+            if (file.open(QIODevice::Append)) file.write(pattern('g', 4 * 1024 * 1024));
+        });
+    };
+    const DuplicateResult result = library.find_duplicates({}, grow);
+    ASSERT_TRUE(writer.joinable());
+    writer.join();
+    EXPECT_EQ(result.errors, 1);
+    EXPECT_EQ(result.examined, 4);
+    ASSERT_EQ(result.groups.size(), 1);
+    EXPECT_EQ(result.groups[0].size, 10);
+}
+
+TEST_F(Duplicates, CancellingStopsInsideALargeFile) {
+    constexpr qint64 BIG = 64LL * 1024 * 1024;
+    write_file(path("a.jpg"), pattern('s', 10));
+    write_file(path("a2.jpg"), pattern('s', 10));
+    write_file(path("b.jpg"), pattern('b', BIG));
+    write_file(path("c.jpg"), pattern('b', BIG));
+    write_file(path("d.jpg"), pattern('b', BIG));
+    scan();
+    const CancelFlag cancel = make_cancel_flag();
+    std::thread canceller;
+    auto cancel_soon = [&](qint64 done, qint64) {
+        if (done != 1 || canceller.joinable()) return;
+        canceller = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel->store(true);
+        });
+    };
+    const DuplicateResult result = library.find_duplicates(cancel, cancel_soon);
+    ASSERT_TRUE(canceller.joinable());
+    canceller.join();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.examined, 3);  // the two small files and the big one being read
+    EXPECT_EQ(result.errors, 0);
+    ASSERT_EQ(result.groups.size(), 1);  // the small pair finished before the cancel
+    EXPECT_EQ(result.groups[0].size, 10);
+}
+
+TEST_F(Duplicates, CancelBetweenCandidatesAndNoCandidates) {
+    const DuplicateResult none = find();
+    EXPECT_TRUE(none.groups.isEmpty());
+    EXPECT_EQ(none.redundant_bytes, 0);
+    EXPECT_EQ(none.errors, 0);
+    EXPECT_EQ(none.examined, 0);
+    EXPECT_FALSE(none.cancelled);
+    EXPECT_TRUE(progress.empty());
+
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) write_file(path(name), pattern('a', 10));
+    scan();
+    const CancelFlag cancel = make_cancel_flag();
+    const DuplicateResult result =
+        library.find_duplicates(cancel, [&](qint64, qint64) { cancel->store(true); });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.examined, 1);
+    EXPECT_TRUE(result.groups.isEmpty());
+}
+
+}  // namespace
+}  // namespace orvane::library
