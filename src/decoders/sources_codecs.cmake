@@ -14,6 +14,11 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/avif_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/frame_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/j2k_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/ljpeg_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/ktx_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/lerc_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jpeg_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/generic_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/psd/psd_composite_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/codec_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/generic_codec_loader.cpp
@@ -21,3 +26,8 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/loaders/qt_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/psd_composite_loader.cpp
 )
+
+# LERC and Zstandard are used by the codec set alone; link them once the target exists.
+pkg_check_modules(LERC REQUIRED IMPORTED_TARGET Lerc)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfig::LERC PkgConfig::ZSTD)

@@ -1,6 +1,7 @@
 #include "decoders/codec_set/jxr_decoder.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // jxrlib's headers define many short macros; keep them to this file.
@@ -96,6 +97,9 @@ SampleArray decode_jxr(const QByteArray& bytes) {
     I32 width = 0, height = 0;
     check(decoder.pid->GetSize(decoder.pid, &width, &height), "tamanho inválido");
     if (width <= 0 || height <= 0) fail("tamanho inválido");
+    // Decode the pixels as stored; a rotation flag is display metadata, like EXIF orientation,
+    // and jxrlib's own rotation path fails on some files.
+    decoder.pid->WMP.wmiI.oOrientation = O_NONE;
     const std::size_t w = std::size_t(width), h = std::size_t(height);
 
     PKPixelInfo info{};

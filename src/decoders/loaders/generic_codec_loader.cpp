@@ -1,8 +1,23 @@
-#include "decoders/load_error.h"
+// The codec headers (libvips, glib) come before Qt's so that Qt's keywords do not clash with glib.
+#include "decoders/info_sections.h"
+
+#include "decoders/array_image.h"
+#include "decoders/codec_set/codec_set.h"
+#include "decoders/codec_set/generic_reader.h"
+#include "decoders/format_registry.h"
 #include "decoders/loaders/loaders.h"
 
 namespace orvane::decoders {
 
-void load_generic_codec(Decoded&, const DecodeOptions&) { throw LoadError(QStringLiteral("leitor ainda não disponível")); }
+// The fallback for every extension: the codec set picks a decoder by the file's content.
+void load_generic_codec(Decoded& record, const DecodeOptions&) {
+    require_codec_set();
+    const SampleArray array = read_generic(record.path);
+    record.frames = {array_to_qimage(array)};
+    record.format_name = ext_of(record.path).toUpper();
+    record.width = record.frames.front().width();
+    record.height = record.frames.front().height();
+    file_section(record);
+}
 
 }  // namespace orvane::decoders
