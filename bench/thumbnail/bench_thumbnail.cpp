@@ -1,0 +1,290 @@
+// Thumbnail speed and memory against the anchors, in one run:
+//   in-process: thumbnail(path, 256) vs libvips' vips_thumbnail(path, 256) on the same files;
+//   whole processes: our own (this program with --cli) vs "vipsthumbnail -s 256" vs
+//   ImageMagick "convert -thumbnail 256x256", wall time and peak memory per process.
+// Inputs are generated in a temporary folder: 6000 x 4000 photo-like JPEGs with EXIF, one
+// 4000 x 3000 PNG; plus the committed DNG fixture with an embedded JPEG preview.
+//
+//   bench_thumbnail [jpeg-count]        the benchmark (default 6 JPEGs)
+//   bench_thumbnail --cli OUT FILE...   thumbnails FILEs into OUT as JPEG (the whole-process run)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exiv2/exiv2.hpp>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "decoders/codec/codec_image.h"
+#include "decoders/decode.h"
+#include "decoders/thumbnail.h"
+
+using namespace orvane::decoders;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int SIDE = 256;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QByteArray exif_blob(int index) {
+    Exiv2::ExifData data;
+    data["Exif.Image.Make"] = "Canon";
+    data["Exif.Image.Model"] = "Canon EOS R5";
+    data["Exif.Image.Orientation"] = uint16_t(1);
+    data["Exif.Photo.DateTimeOriginal"] = "2024:06:0" + std::to_string(1 + index % 9) + " 10:00:00";
+    data["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    data["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
+    QByteArray out("Exif\0\0", 6);
+    out.append(reinterpret_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.size()));
+    return out;
+}
+
+// Smooth shapes at two scales, colour that varies over the frame, and sensor grain: compresses
+// like a photograph (about 2 bits per pixel at quality 90), not like a flat test card.
+vips::VImage photo_like(int width, int height, int seed) {
+    auto layer = [&](int cell, int band_seed) {
+        return vips::VImage::perlin(
+            width, height,
+            vips::VImage::option()->set("cell_size", cell)->set("seed", seed * 10 + band_seed));
+    };
+    std::vector<vips::VImage> bands;
+    for (int b = 0; b < 3; ++b)
+        bands.push_back(layer(600, b) * 70 + layer(60, b + 3) * 25 + 128 + 20 * b);
+    vips::VImage rgb = bands[0].bandjoin(std::vector<vips::VImage>{bands[1], bands[2]});
+    vips::VImage grain =
+        vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 6.0)) - 128;
+    return (rgb + grain)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+struct ProcessResult {
+    double ms = 0;
+    double peak_mb = 0;
+    bool ok = false;
+};
+
+ProcessResult run_process(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", 1);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ProcessResult result;
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        result.ms = ms_since(start);
+        result.peak_mb = usage.ru_maxrss / 1024.0;
+        result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return result;
+}
+
+struct Figures {
+    double ours = 0, vips = 0;
+};
+
+// Median in-process times of ours and libvips' thumbnail on one file, interleaved.
+Figures in_process(const QString& path, int rounds) {
+    std::vector<double> ours, vips_times;
+    for (int r = 0; r < rounds; ++r) {
+        Clock::time_point start = Clock::now();
+        const QImage image = thumbnail(path, SIDE);
+        ours.push_back(ms_since(start));
+        if (image.isNull()) std::printf("  ! our thumbnail failed for %s\n", qPrintable(path));
+
+        start = Clock::now();
+        size_t size = 0;
+        void* pixels = vips::VImage::thumbnail(QFile::encodeName(path).constData(), SIDE,
+                                               vips::VImage::option()->set("height", SIDE))
+                           .write_to_memory(&size);
+        vips_times.push_back(ms_since(start));
+        g_free(pixels);
+    }
+    return {median(ours), median(vips_times)};
+}
+
+struct ProcessFigures {
+    ProcessResult ours, vipsthumbnail, convert;
+};
+
+ProcessFigures whole_processes(const QString& self, const QString& path, const QString& out) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string out_dir = QFile::encodeName(out).toStdString();
+    ProcessFigures f;
+    f.ours = run_process({QFile::encodeName(self).toStdString(), "--cli", out_dir, file});
+    f.vipsthumbnail = run_process(
+        {"vipsthumbnail", "-s", std::to_string(SIDE), "-o", out_dir + "/%s_vips.jpg", file});
+    f.convert = run_process({"convert", file, "-thumbnail", "256x256", out_dir + "/im.jpg"});
+    return f;
+}
+
+void print_process_line(const char* what, const ProcessResult& r, const ProcessResult& ours) {
+    if (!r.ok) {
+        std::printf("    %-15s failed (exit status), no figure\n", what);
+        return;
+    }
+    std::printf("    %-15s %8.1f ms  %7.1f MB peak   ours/this: time %.2f  memory %.2f\n", what,
+                r.ms, r.peak_mb, ours.ms / r.ms, ours.peak_mb / r.peak_mb);
+}
+
+int cli(int argc, char** argv) {
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    int failures = 0;
+    for (int i = 3; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        const QImage image = thumbnail(path, SIDE);
+        if (image.isNull() ||
+            !image.save(QDir(out).filePath(QFileInfo(path).completeBaseName() + "_ours.jpg")))
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::string(argv[1]) == "--cli") {
+        QGuiApplication app(argc, argv);
+        return cli(argc, argv);
+    }
+    QGuiApplication app(argc, argv);
+    initialize_decoders();
+    const int jpeg_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
+    const QString self = QCoreApplication::applicationFilePath();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    std::printf("generating %d JPEGs of 6000 x 4000 and one PNG of 4000 x 3000 in %s ...\n",
+                jpeg_count, qPrintable(dir.path()));
+    QStringList jpegs;
+    for (int i = 0; i < jpeg_count; ++i) {
+        vips::VImage image = photo_like(6000, 4000, i + 1).copy();
+        const QByteArray exif = exif_blob(i);
+        vips_image_set_blob_copy(image.get_image(), "exif-data", exif.constData(),
+                                 static_cast<size_t>(exif.size()));
+        const QString path = dir.filePath(QStringLiteral("photo_%1.jpg").arg(i));
+        image.jpegsave(QFile::encodeName(path).constData(), vips::VImage::option()->set("Q", 90));
+        jpegs << path;
+    }
+    const QString png = dir.filePath("picture.png");
+    photo_like(4000, 3000, 99)
+        .pngsave(QFile::encodeName(png).constData(), vips::VImage::option()->set("compression", 3));
+    const QString raw = QStringLiteral(ORVANE_MEDIA_FIXTURES "/landscape.dng");
+
+    // Warm-up: libraries loaded, files in the page cache.
+    in_process(jpegs.first(), 1);
+
+    std::printf(
+        "\nJPEG 6000 x 4000 (%.1f MB on average), thumbnail side %d\n",
+        [&] {
+            double total = 0;
+            for (const QString& p : jpegs) total += QFileInfo(p).size();
+            return total / jpegs.size() / 1048576.0;
+        }(),
+        SIDE);
+    std::vector<double> ours_ms, vips_ms;
+    std::vector<ProcessFigures> processes;
+    for (const QString& path : jpegs) {
+        const Figures f = in_process(path, 5);
+        ours_ms.push_back(f.ours);
+        vips_ms.push_back(f.vips);
+        processes.push_back(whole_processes(self, path, out));
+        std::printf("  %s  in-process: ours %6.1f ms  vips_thumbnail %6.1f ms  ratio %.2f\n",
+                    qPrintable(QFileInfo(path).fileName()), f.ours, f.vips, f.ours / f.vips);
+    }
+    double sum_ours = 0, sum_vips = 0, worst = 0;
+    for (size_t i = 0; i < ours_ms.size(); ++i) {
+        sum_ours += ours_ms[i];
+        sum_vips += vips_ms[i];
+        worst = std::max(worst, ours_ms[i] / vips_ms[i]);
+    }
+    std::printf(
+        "  in-process mean: ours %.1f ms, vips_thumbnail %.1f ms; ratio %.2f (worst file "
+        "%.2f); anchor: at most 1.00 x libvips per JPEG\n",
+        sum_ours / ours_ms.size(), sum_vips / vips_ms.size(), sum_ours / sum_vips, worst);
+
+    auto mean_of = [&](auto member) {
+        ProcessResult mean;
+        mean.ok = true;
+        for (const ProcessFigures& p : processes) {
+            const ProcessResult& r = p.*member;
+            mean.ms += r.ms / processes.size();
+            mean.peak_mb = std::max(mean.peak_mb, r.peak_mb);
+            mean.ok = mean.ok && r.ok;
+        }
+        return mean;
+    };
+    const ProcessResult ours = mean_of(&ProcessFigures::ours);
+    std::printf("  whole process per file (mean time, largest peak memory):\n");
+    print_process_line("ours (--cli)", ours, ours);
+    print_process_line("vipsthumbnail", mean_of(&ProcessFigures::vipsthumbnail), ours);
+    print_process_line("convert", mean_of(&ProcessFigures::convert), ours);
+    std::printf("  anchor: far below ImageMagick in time and peak memory\n");
+
+    std::printf("\nPNG 4000 x 3000 (%.1f MB)\n", QFileInfo(png).size() / 1048576.0);
+    const Figures png_figures = in_process(png, 3);
+    std::printf("  in-process: ours %.1f ms  vips_thumbnail %.1f ms  ratio %.2f\n",
+                png_figures.ours, png_figures.vips, png_figures.ours / png_figures.vips);
+    const ProcessFigures png_processes = whole_processes(self, png, out);
+    print_process_line("ours (--cli)", png_processes.ours, png_processes.ours);
+    print_process_line("vipsthumbnail", png_processes.vipsthumbnail, png_processes.ours);
+    print_process_line("convert", png_processes.convert, png_processes.ours);
+
+    std::printf("\nRAW (DNG fixture, 1200 x 800 embedded JPEG preview)\n");
+    std::vector<double> raw_thumb, raw_decode;
+    for (int r = 0; r < 5; ++r) {
+        Clock::time_point start = Clock::now();
+        const QImage image = thumbnail(raw, SIDE);
+        raw_thumb.push_back(ms_since(start));
+        if (image.isNull()) std::printf("  ! RAW thumbnail failed\n");
+        start = Clock::now();
+        DecodeOptions options;
+        options.apply_icc = false;
+        options.first_frame = true;
+        options.max_side = SIDE;
+        decode(raw, options);
+        raw_decode.push_back(ms_since(start));
+    }
+    std::printf(
+        "  in-process: thumbnail %.2f ms  vs decode with thumbnail options %.2f ms  "
+        "ratio %.2f (vips cannot read RAW)\n",
+        median(raw_thumb), median(raw_decode), median(raw_thumb) / median(raw_decode));
+    const ProcessFigures raw_processes = whole_processes(self, raw, out);
+    print_process_line("ours (--cli)", raw_processes.ours, raw_processes.ours);
+    print_process_line("convert", raw_processes.convert, raw_processes.ours);
+    return 0;
+}

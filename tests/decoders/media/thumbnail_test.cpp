@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "decoders/thumbnail.h"
+#include "media_test_util.h"
+#include "support/test_paths.h"
+
+namespace orvane::decoders {
+namespace {
+
+using testing::fixture;
+using testing::red_quarter;
+
+QString media(const char* name) {
+    return fixture(QStringLiteral("media/") + QLatin1String(name));
+}
+
+// A blue image with a red top-left quarter, saved in the given format.
+QString marked_image(const QTemporaryDir& dir, const QString& name, QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(30, 60, 200));
+    for (int y = 0; y < size.height() / 2; ++y)
+        for (int x = 0; x < size.width() / 2; ++x) image.setPixelColor(x, y, QColor(220, 30, 30));
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+TEST(JpegShrinkFactor, LargestThatKeepsBothSidesAtTwiceTheTarget) {
+    struct Case {
+        int width, height, size, factor;
+    } cases[] = {
+        {6000, 4000, 256, 4}, {6000, 4000, 128, 8}, {4096, 4096, 256, 8},
+        {2048, 2048, 256, 4}, {1000, 800, 256, 1},  {1200, 800, 192, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jpeg_shrink_factor(c.width, c.height, c.size), c.factor)
+            << c.width << "x" << c.height << " @" << c.size;
+}
+
+TEST(Thumbnail, RastersShrinkButNeverEnlarge) {
+    QTemporaryDir dir;
+    const QString small = marked_image(dir, QStringLiteral("small.png"), {100, 50});
+    EXPECT_EQ(thumbnail(small, 256).size(), QSize(100, 50));
+
+    const QString wide = marked_image(dir, QStringLiteral("wide.png"), {1000, 500});
+    const QImage shrunk = thumbnail(wide, 256);
+    EXPECT_EQ(shrunk.size(), QSize(256, 128));
+    EXPECT_EQ(red_quarter(shrunk), 0);
+
+    const QString jpeg = marked_image(dir, QStringLiteral("big.jpg"), {3000, 2000});
+    const QImage from_jpeg = thumbnail(jpeg, 192);
+    EXPECT_EQ(from_jpeg.size(), QSize(192, 128));
+    EXPECT_EQ(red_quarter(from_jpeg), 0);
+}
+
+TEST(Thumbnail, JpegWithOrientationSixComesUpright) {
+    const QImage image = thumbnail(media("orientation6.jpg"), 256);
+    // Stored 300 x 200: shrunk to 256 x 171, then turned a quarter clockwise.
+    EXPECT_EQ(image.size(), QSize(171, 256));
+    EXPECT_EQ(red_quarter(image), 1);
+}
+
+TEST(Thumbnail, AnimatedGifGivesItsFirstFrame) {
+    const QImage image = thumbnail(media("anim.gif"), 64);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(40, 20));
+    EXPECT_TRUE(testing::is_red(image, 20, 10));
+}
+
+TEST(Thumbnail, RawFilesUseTheEmbeddedJpeg) {
+    const QImage landscape = thumbnail(media("landscape.dng"), 256);
+    EXPECT_EQ(landscape.size(), QSize(256, 171));
+    EXPECT_EQ(red_quarter(landscape), 0);
+
+    const QImage portrait = thumbnail(media("portrait.dng"), 256);  // flip 6
+    EXPECT_EQ(portrait.size(), QSize(171, 256));
+    EXPECT_EQ(red_quarter(portrait), 1);
+
+    const QImage exif_turned = thumbnail(media("preview_exif_3.dng"), 256);
+    EXPECT_EQ(exif_turned.size(), QSize(256, 171));
+    EXPECT_EQ(red_quarter(exif_turned), 3);
+}
+
+TEST(Thumbnail, RawWithoutJpegPreviewFallsBackToDecode) {
+    // Bitmap preview: the fast route gives up, decode develops the 96 x 64 sensor data and the
+    // fallback scales it to the requested side.
+    const QImage image = thumbnail(media("bitmap_preview.dng"), 192);
+    EXPECT_EQ(image.size(), QSize(192, 128));
+    EXPECT_EQ(red_quarter(image), -1);
+}
+
+TEST(Thumbnail, DrawingsAndPagesAreRenderedAtTheTargetSize) {
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("d.svg"));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+        "<rect width='50' height='25' fill='red'/></svg>");
+    file.close();
+    const QImage drawing = thumbnail(svg, 256);
+    EXPECT_EQ(drawing.size(), QSize(256, 128));
+    EXPECT_TRUE(testing::is_red(drawing, 10, 10));
+
+    const QImage page = thumbnail(media("three_pages.pdf"), 256);
+    EXPECT_EQ(page.size(), QSize(181, 256));
+}
+
+TEST(Thumbnail, UnreadableFilesGiveNothing) {
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("bad.svg"));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg");
+    file.close();
+    EXPECT_TRUE(thumbnail(svg, 256).isNull());
+    EXPECT_TRUE(thumbnail(dir.filePath(QStringLiteral("missing.jpg")), 256).isNull());
+    EXPECT_TRUE(thumbnail(media("anim.gif"), 0).isNull());
+}
+
+TEST(Thumbnail, ManyThreadsAtOnce) {
+    const QString files[] = {media("orientation6.jpg"), media("landscape.dng"),
+                             media("three_pages.pdf"), media("anim.gif")};
+    const QSize expected[] = {{171, 256}, {256, 171}, {181, 256}, {40, 20}};
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round) {
+                const int i = (t + round) % 4;
+                if (thumbnail(files[i], 256).size() != expected[i]) ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace orvane::decoders
