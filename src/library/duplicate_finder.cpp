@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include "library/file_system.h"
+#include "library/sha256.h"
 
 namespace orvane::library {
 
@@ -23,7 +23,7 @@ std::optional<QString> DuplicateFinder::digest(const Candidate& candidate, bool&
         failed = true;
         return std::nullopt;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QByteArray block(HASH_BLOCK_SIZE, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -40,7 +40,7 @@ std::optional<QString> DuplicateFinder::digest(const Candidate& candidate, bool&
             failed = true;
             return std::nullopt;
         }
-        hash.addData(QByteArrayView(block.constData(), read));
+        hash.add(QByteArrayView(block.constData(), read));
     }
     return QString::fromLatin1(hash.result().toHex());
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "../catalogue_test_support.h"
+#include "library/sha256.h"
 
 namespace orvane::library {
 namespace {
@@ -30,6 +31,27 @@ class Duplicates : public ::testing::Test {
 
 QByteArray pattern(char fill, qint64 size) {
     return QByteArray(size, fill);
+}
+
+TEST(Sha256Digest, KnownVectorsAcrossBlocks) {
+    struct Case {
+        QByteArray input;
+        int pieces;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"", 1, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", 1, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {QByteArray(1000000, 'a'), 7,
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        Sha256 hash;
+        const qsizetype step = c.input.size() / c.pieces + 1;
+        for (qsizetype at = 0; at < c.input.size(); at += step)
+            hash.add(QByteArrayView(c.input.constData() + at, qMin(step, c.input.size() - at)));
+        EXPECT_EQ(hash.result().toHex(), QByteArray(c.hex));
+    }
 }
 
 TEST_F(Duplicates, CopiesGroupHardLinksAndLookAlikesDoNot) {
