@@ -3,6 +3,7 @@
 #include <list>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -78,17 +79,36 @@ class IconCache {
         return made;
     }
 
+    void clear() {
+        index_.clear();
+        order_.clear();
+    }
+
   private:
     using Entry = std::pair<QString, QIcon>;
     std::list<Entry> order_;
     QHash<QString, std::list<Entry>::iterator> index_;
 };
 
+IconCache& cache() {
+    static IconCache instance;
+    return instance;
+}
+
+// Pixmaps must go while the application object still exists.
+void clear_cache() {
+    cache().clear();
+}
+
 }  // namespace
 
 QIcon icon(const QString& name, const QString& colour, const QString& disabled_colour) {
-    static IconCache cache;
-    return cache.get(name, colour, disabled_colour);
+    static const bool registered = [] {
+        qAddPostRoutine(clear_cache);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return cache().get(name, colour, disabled_colour);
 }
 
 QStringList icon_names() {

@@ -21,9 +21,9 @@ QString default_file() {
     try {
         return QDir(orvane::app::data_dir()).filePath(FILE_NAME);
     } catch (const std::exception&) {
-        // No data directory: the file name alone keeps construction from failing; reads give the
-        // defaults and writes are lost, as for any file that cannot be written.
-        return QDir(QDir::tempPath()).filePath(QStringLiteral("orvane-photos-") + FILE_NAME);
+        // Without a data directory the store keeps its values in memory for this run: QSettings
+        // on an empty file name reads nothing and writes nowhere.
+        return QString();
     }
 }
 

@@ -193,6 +193,20 @@ TEST_F(SettingsFile, ValuesSetInThisProcessReadAsTheyWillAfterReload) {
     EXPECT_EQ(s.get(QStringLiteral("recent")).toList().size(), 3);
 }
 
+TEST(SettingsWithoutDataDirectory, KeepsValuesInMemoryAndWritesNowhere) {
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", "/dev/null/no-such-place");
+    {
+        Settings s;  // the data directory cannot be made: construction still succeeds
+        EXPECT_TRUE(s.get_bool(QStringLiteral("wrap")));
+        s.set(QStringLiteral("slide_interval"), 11);
+        EXPECT_EQ(s.get_int(QStringLiteral("slide_interval")), 11);
+        s.q.sync();
+        EXPECT_NE(s.q.status(), QSettings::NoError);
+    }
+    qputenv("XDG_STATE_HOME", saved);
+}
+
 TEST(ListJson, SeparatorsEscapesAndUnicode) {
     const std::pair<QVariantList, QString> cases[] = {
         {{}, QStringLiteral("[]")},
