@@ -41,6 +41,7 @@ class Settings {
 
     // The typed value of key (QVariant of type bool, int, QVariantList or as stored).
     QVariant get(const QString& key) const;
+    // A list key takes a QStringList or QVariantList (anything else is stored as an empty list).
     void set(const QString& key, const QVariant& value);
 
     // Conveniences over get().
