@@ -8,7 +8,6 @@
 //   bench_thumbnail [jpeg-count]        the benchmark (default 6 JPEGs)
 //   bench_thumbnail --cli OUT FILE...   thumbnails FILEs into OUT as JPEG (the whole-process run)
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,14 +84,20 @@ struct ProcessResult {
     bool ok = false;
 };
 
-ProcessResult run_process(const std::vector<std::string>& args) {
+// Runs one command; wall time from here, peak memory as GNU time reports it for the command
+// alone (a child forked from this large process would carry our own high-water mark in its
+// ru_maxrss). Peak memory is 0 when /usr/bin/time is missing.
+ProcessResult run_process(std::vector<std::string> args, const QString& scratch) {
+    const std::string report = QFile::encodeName(scratch + "/peak.txt").toStdString();
+    const bool timed = access("/usr/bin/time", X_OK) == 0;
+    if (timed) args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report});
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", 1);
+        const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
             dup2(null, 1);
             dup2(null, 2);
@@ -102,11 +107,17 @@ ProcessResult run_process(const std::vector<std::string>& args) {
     }
     ProcessResult result;
     int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
         result.ms = ms_since(start);
-        result.peak_mb = usage.ru_maxrss / 1024.0;
         result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (timed) {
+        QFile file(QString::fromStdString(report));
+        if (file.open(QIODevice::ReadOnly)) {
+            // The last line holds the peak in KB (earlier lines may note an exit status).
+            const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+            result.peak_mb = lines.last().trimmed().toDouble() / 1024.0;
+        }
     }
     return result;
 }
@@ -143,10 +154,10 @@ ProcessFigures whole_processes(const QString& self, const QString& path, const Q
     const std::string file = QFile::encodeName(path).toStdString();
     const std::string out_dir = QFile::encodeName(out).toStdString();
     ProcessFigures f;
-    f.ours = run_process({QFile::encodeName(self).toStdString(), "--cli", out_dir, file});
+    f.ours = run_process({QFile::encodeName(self).toStdString(), "--cli", out_dir, file}, out);
     f.vipsthumbnail = run_process(
-        {"vipsthumbnail", "-s", std::to_string(SIDE), "-o", out_dir + "/%s_vips.jpg", file});
-    f.convert = run_process({"convert", file, "-thumbnail", "256x256", out_dir + "/im.jpg"});
+        {"vipsthumbnail", "-s", std::to_string(SIDE), "-o", out_dir + "/%s_vips.jpg", file}, out);
+    f.convert = run_process({"convert", file, "-thumbnail", "256x256", out_dir + "/im.jpg"}, out);
     return f;
 }
 
@@ -156,7 +167,7 @@ void print_process_line(const char* what, const ProcessResult& r, const ProcessR
         return;
     }
     std::printf("    %-15s %8.1f ms  %7.1f MB peak   ours/this: time %.2f  memory %.2f\n", what,
-                r.ms, r.peak_mb, ours.ms / r.ms, ours.peak_mb / r.peak_mb);
+                r.ms, r.peak_mb, ours.ms / r.ms, r.peak_mb > 0 ? ours.peak_mb / r.peak_mb : 0.0);
 }
 
 int cli(int argc, char** argv) {

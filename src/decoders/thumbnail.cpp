@@ -1,6 +1,7 @@
 #include "decoders/thumbnail.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QFile>
@@ -131,8 +132,14 @@ QImage fallback(const QString& path, int size) {
 }  // namespace
 
 int jpeg_shrink_factor(int width, int height, int size) {
+    if (width <= 0 || height <= 0 || size <= 0) return 1;
+    // The thumbnail's own size: the image fitted in the square, never enlarged.
+    const double scale = std::min(1.0, static_cast<double>(size) / std::max(width, height));
+    const long fitted_width = std::max(1L, std::lround(width * scale));
+    const long fitted_height = std::max(1L, std::lround(height * scale));
     for (int factor : {8, 4, 2}) {
-        if (width / factor >= 2 * size && height / factor >= 2 * size) return factor;
+        if (width / factor >= 2 * fitted_width && height / factor >= 2 * fitted_height)
+            return factor;
     }
     return 1;
 }

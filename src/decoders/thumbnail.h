@@ -12,7 +12,8 @@ namespace orvane::decoders {
 QImage thumbnail(const QString& path, int size);
 
 // The JPEG scale denominator (1, 2, 4 or 8) used to decode a width x height JPEG for a thumbnail
-// of `size`: the largest that keeps both sides at least twice `size`.
+// of `size`: the largest that keeps both decoded sides at least twice the thumbnail's own sides
+// (so a 6000 x 4000 photo for a 256 x 171 thumbnail decodes at 1/8, 750 x 500).
 int jpeg_shrink_factor(int width, int height, int size);
 
 }  // namespace orvane::decoders

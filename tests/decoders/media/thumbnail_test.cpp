@@ -30,12 +30,14 @@ QString marked_image(const QTemporaryDir& dir, const QString& name, QSize size) 
     return path;
 }
 
-TEST(JpegShrinkFactor, LargestThatKeepsBothSidesAtTwiceTheTarget) {
+TEST(JpegShrinkFactor, LargestThatKeepsTwiceTheThumbnailsSides) {
     struct Case {
         int width, height, size, factor;
     } cases[] = {
-        {6000, 4000, 256, 4}, {6000, 4000, 128, 8}, {4096, 4096, 256, 8},
-        {2048, 2048, 256, 4}, {1000, 800, 256, 1},  {1200, 800, 192, 2},
+        {6000, 4000, 256, 8},  // 750 x 500 for a 256 x 171 thumbnail
+        {4000, 6000, 256, 8}, {4096, 4096, 256, 8}, {4095, 4095, 256, 4}, {2048, 2048, 256, 4},
+        {1000, 800, 256, 1},  // 500 x 400 would not keep twice 256 x 205
+        {1200, 800, 192, 2},  {6000, 1000, 256, 8}, {200, 100, 256, 1},   {0, 0, 256, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(jpeg_shrink_factor(c.width, c.height, c.size), c.factor)
