@@ -14,7 +14,9 @@ namespace {
 std::mutex override_mutex;
 std::optional<QString> override_path;
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 QString default_location() {
     if constexpr (IS_WIN) {

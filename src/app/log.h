@@ -10,7 +10,7 @@ enum class LogLevel { Debug = 10, Info = 20, Warning = 30, Error = 40 };
 // handler: the rotating log file once setup_logging() ran, otherwise standard error for WARNING
 // and above as bare message lines. Safe to use from any thread.
 class Logger {
-public:
+  public:
     explicit Logger(QString name) : name_(std::move(name)) {}
 
     const QString& name() const { return name_; }
@@ -20,7 +20,7 @@ public:
     void warning(const QString& message) const { log(LogLevel::Warning, message); }
     void error(const QString& message) const { log(LogLevel::Error, message); }
 
-private:
+  private:
     QString name_;
 };
 

@@ -11,7 +11,7 @@ namespace orvane::app {
 // An append-only UTF-8 file that rolls over to ".1" (and ".1" to ".2") before a line would make
 // it reach max_bytes. Lines from many threads never interleave.
 class RotatingLogFile {
-public:
+  public:
     RotatingLogFile(QString path, qint64 max_bytes = 1'000'000, int backups = 2);
     ~RotatingLogFile();
     RotatingLogFile(const RotatingLogFile&) = delete;
@@ -21,7 +21,7 @@ public:
     // Appends the text and a line end; returns false when writing failed.
     bool write_line(const QString& line);
 
-private:
+  private:
     void open();
     void roll_over();
 

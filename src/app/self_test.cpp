@@ -34,9 +34,10 @@ QStringList sorted_entries(const QString& folder) {
     if (!info.exists()) throw std::runtime_error("pasta não encontrada: " + folder.toStdString());
     if (!info.isDir()) throw std::runtime_error("não é uma pasta: " + folder.toStdString());
     QDir dir(folder);
-    if (!info.isReadable()) throw std::runtime_error("sem permissão para ler: " + folder.toStdString());
-    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::NoSort);
+    if (!info.isReadable())
+        throw std::runtime_error("sem permissão para ler: " + folder.toStdString());
+    QStringList names = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.toStdU32String() < b.toStdU32String();
     });
@@ -52,10 +53,10 @@ QString report_line(bool ok, const QString& name, const QString& format, int wid
         const int length = static_cast<int>(text.toStdU32String().size());
         return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
     };
-    return (ok ? QStringLiteral("OK   ") : QStringLiteral("FALHA")) + QLatin1Char(' ') + pad(name, 22) +
-           QLatin1Char(' ') + pad(format, 24) + QLatin1Char(' ') + QString::number(width) +
-           QLatin1Char('x') + QString::number(height) + QLatin1Char(' ') + QString::number(load_ms) +
-           QStringLiteral("ms");
+    return (ok ? QStringLiteral("OK   ") : QStringLiteral("FALHA")) + QLatin1Char(' ') +
+           pad(name, 22) + QLatin1Char(' ') + pad(format, 24) + QLatin1Char(' ') +
+           QString::number(width) + QLatin1Char('x') + QString::number(height) + QLatin1Char(' ') +
+           QString::number(load_ms) + QStringLiteral("ms");
 }
 
 int run_selftest(const QStringList& paths, std::FILE* out) {
@@ -80,7 +81,8 @@ int selftest(int argc, char** argv, const QStringList& paths) {
     std::FILE* out = stdout;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> report(nullptr, &std::fclose);
     if (!has_standard_output()) {
-        const QByteArray name = QFile::encodeName(QDir(data_dir()).filePath(QStringLiteral("autoteste.txt")));
+        const QByteArray name =
+            QFile::encodeName(QDir(data_dir()).filePath(QStringLiteral("autoteste.txt")));
         report.reset(std::fopen(name.constData(), "w"));
         if (!report) return 1;
         out = report.get();

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "app/log.h"
 #include "app/platform_flags.h"
 #include "viewer/file_order.h"
 #include "viewer/main_window.h"
@@ -132,6 +133,8 @@ void SingleInstance::attach_socket(QLocalSocket* socket) {
 }
 
 void SingleInstance::deliver(const QStringList& paths) {
+    for (const QString& path : paths)
+        Logger("orvanephotos").info(QStringLiteral("recebido de outra instância: ") + path);
     viewer::MainWindow* window = window_.data();
     if (window) {
         QWidget* gallery = window->gallery.data();

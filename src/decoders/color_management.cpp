@@ -31,13 +31,15 @@ const app::Logger& log() {
 }
 
 bool convertible(PixelLayout layout) {
-    return layout == PixelLayout::RGB || layout == PixelLayout::RGBA || layout == PixelLayout::CMYK ||
-           layout == PixelLayout::Grey8;
+    return layout == PixelLayout::RGB || layout == PixelLayout::RGBA ||
+           layout == PixelLayout::CMYK || layout == PixelLayout::Grey8;
 }
 
 }  // namespace
 
-QString icc_description(const QByteArray& profile) { return IccProfile(profile).description(); }
+QString icc_description(const QByteArray& profile) {
+    return IccProfile(profile).description();
+}
 
 std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, PixelLayout layout) {
     const CacheKey key{profile_hash(profile), layout};
@@ -53,7 +55,8 @@ std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, P
         try {
             entry = std::make_shared<const ColorTransform>(profile, layout);
         } catch (const std::exception& error) {
-            log().debug(QStringLiteral("perfil ICC ignorado: %1").arg(QString::fromUtf8(error.what())));
+            log().debug(
+                QStringLiteral("perfil ICC ignorado: %1").arg(QString::fromUtf8(error.what())));
         }
     }
     std::lock_guard lock(icc_lock);
@@ -70,7 +73,8 @@ CodecImage apply_icc(const CodecImage& image) {
     try {
         return transform->apply(image);
     } catch (const std::exception& error) {
-        log().debug(QStringLiteral("falha ao aplicar ICC: %1").arg(QString::fromUtf8(error.what())));
+        log().debug(
+            QStringLiteral("falha ao aplicar ICC: %1").arg(QString::fromUtf8(error.what())));
         return image;
     }
 }

@@ -16,8 +16,7 @@ CodecImage apply_icc(const CodecImage& image);
 
 // The cached transform for (profile, layout), or null when none applies (already sRGB, or the
 // profile cannot be used). Each distinct pair is built once per process.
-std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile,
-                                                    PixelLayout layout);
+std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, PixelLayout layout);
 
 // Description text of an ICC profile ("sRGB IEC61966-2.1"), empty when it cannot be read.
 QString icc_description(const QByteArray& profile);

@@ -11,7 +11,7 @@ namespace orvane::decoders {
 // One LittleCMS transform from an embedded profile to sRGB, for one pixel layout. Built once,
 // then applied concurrently by any number of threads.
 class ColorTransform {
-public:
+  public:
     // Throws std::runtime_error when the profile cannot be opened or does not fit the layout.
     ColorTransform(const QByteArray& profile, PixelLayout layout);
     ~ColorTransform();
@@ -21,7 +21,7 @@ public:
     // The image in sRGB: RGBA stays RGBA, everything else becomes RGB. Throws on failure.
     CodecImage apply(const CodecImage& image) const;
 
-private:
+  private:
     cmsHTRANSFORM transform_ = nullptr;
     PixelLayout layout_;
     int in_bands_;
@@ -30,7 +30,7 @@ private:
 
 // Opens a profile from bytes, closing it when it goes out of scope.
 class IccProfile {
-public:
+  public:
     explicit IccProfile(const QByteArray& bytes);
     ~IccProfile();
     IccProfile(const IccProfile&) = delete;
@@ -39,7 +39,7 @@ public:
     explicit operator bool() const { return handle_ != nullptr; }
     QString description() const;
 
-private:
+  private:
     cmsHPROFILE handle_ = nullptr;
 };
 

@@ -47,7 +47,8 @@ std::vector<ChainEntry> group_loaders(const QString& ext) {
     if (PSB_EXTS.contains(ext)) return {{"load_psd_composite", load_psd_composite}};
     if (ext == QLatin1String("psd")) return {RASTER, {"load_psd_composite", load_psd_composite}};
     if (ext == QLatin1String("jxl")) return {RASTER, {CODEC, load_jxl_codec}};
-    if (ext == QLatin1String("avif") || ext == QLatin1String("avifs")) return {RASTER, {CODEC, load_avif_codec}};
+    if (ext == QLatin1String("avif") || ext == QLatin1String("avifs"))
+        return {RASTER, {CODEC, load_avif_codec}};
     if (ext == QLatin1String("dds")) return {RASTER, {CODEC, load_dds_codec}};
     return {RASTER};
 }
@@ -123,7 +124,8 @@ Decoded decode(const QString& path, const DecodeOptions& options) {
     Decoded failed;
     failed.path = path;
     failed.error = QStringLiteral("Formato não reconhecido ou arquivo danificado.");
-    log().info(QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
+    log().info(
+        QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
     return failed;
 }
 

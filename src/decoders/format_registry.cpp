@@ -7,7 +7,8 @@ namespace {
 
 ExtSet make_set(const char* words) {
     ExtSet set;
-    for (const QString& word : QString::fromUtf8(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         QString::fromUtf8(words).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         set.insert(word);
     }
     return set;
@@ -28,7 +29,8 @@ const ExtSet RAW_EXTS = make_set(
     "3fr ari arw bay braw cap cr2 cr3 crw cs1 dcr dcs dng drf eip erf fff gpr iiq k25 kdc mdc mef "
     "mos mrw nef nrw orf ori pef ptx pxn qtk raf raw rw2 rwl rwz sr2 srf srw sti x3f");
 const ExtSet RASTER_EXTS = make_set(
-    "apng avif avifs blp bmp bw cur dcx dds dib emf fit fits flc fli ftc fts ftu gbr gif heic heics "
+    "apng avif avifs blp bmp bw cur dcx dds dib emf fit fits flc fli ftc fts ftu gbr gif heic "
+    "heics "
     "heif heifs hif icb icns ico iim im j2c j2k jfif jif jp2 jpc jpe jpeg jpf jpg jpx jxl mic mpo "
     "msp palm pam pbm pcd pcx pfm pgm pjp pjpeg png pnm ppm psd pxr qoi ras rgb rgba rle sgi spi "
     "sun tga tif tiff vda vst webp wmf xbm xpm xv");
@@ -80,7 +82,9 @@ QString ext_of(const QString& path) {
     return path.mid(dot + 1).toLower();
 }
 
-bool is_supported(const QString& path) { return ALL_EXTS.contains(ext_of(path)); }
+bool is_supported(const QString& path) {
+    return ALL_EXTS.contains(ext_of(path));
+}
 
 QString dialog_filter() {
     // std::set<QString> orders by UTF-16 code units, which matches code-point order for the

@@ -26,23 +26,32 @@ vips::VImage normalized(const vips::VImage& image) {
     VipsBuffer pixels = to_memory(image, size);
     const size_t count = size / sizeof(T);
     const std::vector<uint8_t> bytes = normalize_to_u8(static_cast<const T*>(pixels.get()), count);
-    return vips_image_from_pixels(bytes.data(), bytes.size(), image.width(), image.height(),
-                                  image.bands(), VIPS_FORMAT_UCHAR,
-                                  image.bands() == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+    return vips_image_from_pixels(
+        bytes.data(), bytes.size(), image.width(), image.height(), image.bands(), VIPS_FORMAT_UCHAR,
+        image.bands() == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
 }
 
 // Wide samples to 8 bits: 16-bit by their high byte, other wide types stretched.
 vips::VImage to_eight_bits(const vips::VImage& image) {
     switch (image.format()) {
-        case VIPS_FORMAT_UCHAR: return image;
-        case VIPS_FORMAT_USHORT: return (image >> 8).cast(VIPS_FORMAT_UCHAR);
-        case VIPS_FORMAT_CHAR: return normalized<int8_t>(image);
-        case VIPS_FORMAT_SHORT: return normalized<int16_t>(image);
-        case VIPS_FORMAT_INT: return normalized<int32_t>(image);
-        case VIPS_FORMAT_UINT: return normalized<uint32_t>(image);
-        case VIPS_FORMAT_FLOAT: return normalized<float>(image);
-        case VIPS_FORMAT_DOUBLE: return normalized<double>(image);
-        default: return normalized<double>(image.cast(VIPS_FORMAT_DOUBLE));
+        case VIPS_FORMAT_UCHAR:
+            return image;
+        case VIPS_FORMAT_USHORT:
+            return (image >> 8).cast(VIPS_FORMAT_UCHAR);
+        case VIPS_FORMAT_CHAR:
+            return normalized<int8_t>(image);
+        case VIPS_FORMAT_SHORT:
+            return normalized<int16_t>(image);
+        case VIPS_FORMAT_INT:
+            return normalized<int32_t>(image);
+        case VIPS_FORMAT_UINT:
+            return normalized<uint32_t>(image);
+        case VIPS_FORMAT_FLOAT:
+            return normalized<float>(image);
+        case VIPS_FORMAT_DOUBLE:
+            return normalized<double>(image);
+        default:
+            return normalized<double>(image.cast(VIPS_FORMAT_DOUBLE));
     }
 }
 
@@ -89,9 +98,12 @@ vips::VImage stage_one(vips::VImage image) {
 
 QImage::Format qimage_format(int bands) {
     switch (bands) {
-        case 1: return QImage::Format_Grayscale8;
-        case 3: return QImage::Format_RGB888;
-        default: return QImage::Format_RGBA8888;
+        case 1:
+            return QImage::Format_Grayscale8;
+        case 3:
+            return QImage::Format_RGB888;
+        default:
+            return QImage::Format_RGBA8888;
     }
 }
 
@@ -104,7 +116,7 @@ QImage raster_to_qimage(const CodecImage& codec_image) {
         const int bands = image.bands();
         if (bands == 2) {
             vips::VImage grey = image.extract_band(0);
-            image = grey.bandjoin(std::vector<vips::VImage>{grey, grey, image.extract_band(1)});
+            image = vips::VImage::bandjoin({grey, grey, grey, image.extract_band(1)});
         } else if (bands > 4) {
             image = image.extract_band(0, vips::VImage::option()->set("n", 4));
         }
@@ -116,8 +128,8 @@ QImage raster_to_qimage(const CodecImage& codec_image) {
         const size_t row = static_cast<size_t>(width) * out_bands;
         if (static_cast<size_t>(result.bytesPerLine()) == row) {
             // Let libvips write straight into the QImage's pixels.
-            VipsImage* target = vips_image_new_from_memory(result.bits(), row * height, width, height,
-                                                           out_bands, VIPS_FORMAT_UCHAR);
+            VipsImage* target = vips_image_new_from_memory(result.bits(), row * height, width,
+                                                           height, out_bands, VIPS_FORMAT_UCHAR);
             if (!target) throw vips::VError();
             vips::VImage wrapper(target, vips::STEAL);
             if (vips_image_write(image.get_image(), target)) throw vips::VError();
@@ -146,8 +158,8 @@ CodecImage qimage_to_raster(const QImage& image) {
         std::memcpy(pixels.data() + row * y, line, row);
         for (int x = 0; opaque && x < width; ++x) opaque = line[x * 4 + 3] == 255;
     }
-    vips::VImage raster = vips_image_from_pixels(pixels.data(), pixels.size(), width, height, 4,
-                                                 VIPS_FORMAT_UCHAR);
+    vips::VImage raster =
+        vips_image_from_pixels(pixels.data(), pixels.size(), width, height, 4, VIPS_FORMAT_UCHAR);
     if (opaque) raster = raster.extract_band(0, vips::VImage::option()->set("n", 3));
     return CodecImage::from_vips(raster);
 }
@@ -159,9 +171,11 @@ CodecImage shrink_to_side(const CodecImage& image, int side) {
     int new_width = side;
     int new_height = side;
     if (width >= height) {
-        new_height = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * side / width)));
+        new_height =
+            std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * side / width)));
     } else {
-        new_width = std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * side / height)));
+        new_width =
+            std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * side / height)));
     }
     try {
         vips::VImage out = image.image().reduce(
@@ -189,7 +203,8 @@ CodecImage apply_orientation(const CodecImage& image) {
 CodecImage limit_size(const CodecImage& image, Decoded& record) {
     const qint64 pixels = static_cast<qint64>(image.width()) * image.height();
     if (pixels <= MAX_PIXELS) return image;
-    const int factor = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pixels) / MAX_PIXELS)));
+    const int factor =
+        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pixels) / MAX_PIXELS)));
     record.reduced = true;
     try {
         return image.with_image(
@@ -209,7 +224,8 @@ CodecImage limit_size(const CodecImage& image, Decoded& record) {
     }
 }
 
-QImage prepare(const CodecImage& image, const DecodeOptions& options, Decoded& record, bool transpose) {
+QImage prepare(const CodecImage& image, const DecodeOptions& options, Decoded& record,
+               bool transpose) {
     CodecImage current = image;
     if (options.max_side > 0) current = shrink_to_side(current, options.max_side);
     if (transpose) current = apply_orientation(current);

@@ -13,6 +13,8 @@ QString samples_dir() {
     return dir.exists() ? dir.absolutePath() : QString();
 }
 
-QString program_path() { return QStringLiteral(ORVANE_PROGRAM); }
+QString program_path() {
+    return QStringLiteral(ORVANE_PROGRAM);
+}
 
 }  // namespace orvane::testing

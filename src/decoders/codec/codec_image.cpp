@@ -27,10 +27,14 @@ namespace {
 // Extensions whose content sniffing misfires: ImageMagick reads them with the format forced.
 const QHash<QString, QString>& forced_magick_formats() {
     static const QHash<QString, QString> formats = {
-        {QStringLiteral("tga"), QStringLiteral("TGA")},  {QStringLiteral("icb"), QStringLiteral("TGA")},
-        {QStringLiteral("vda"), QStringLiteral("TGA")},  {QStringLiteral("vst"), QStringLiteral("TGA")},
-        {QStringLiteral("wmf"), QStringLiteral("WMF")},  {QStringLiteral("palm"), QStringLiteral("PALM")},
-        {QStringLiteral("pcd"), QStringLiteral("PCD")},  {QStringLiteral("icns"), QStringLiteral("ICNS")},
+        {QStringLiteral("tga"), QStringLiteral("TGA")},
+        {QStringLiteral("icb"), QStringLiteral("TGA")},
+        {QStringLiteral("vda"), QStringLiteral("TGA")},
+        {QStringLiteral("vst"), QStringLiteral("TGA")},
+        {QStringLiteral("wmf"), QStringLiteral("WMF")},
+        {QStringLiteral("palm"), QStringLiteral("PALM")},
+        {QStringLiteral("pcd"), QStringLiteral("PCD")},
+        {QStringLiteral("icns"), QStringLiteral("ICNS")},
     };
     return formats;
 }
@@ -38,11 +42,16 @@ const QHash<QString, QString>& forced_magick_formats() {
 // ImageMagick's format names that differ from ours.
 QString magick_to_format_id(const QString& magick) {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("PNM"), QStringLiteral("PPM")},  {QStringLiteral("PGM"), QStringLiteral("PPM")},
-        {QStringLiteral("PBM"), QStringLiteral("PPM")},  {QStringLiteral("PAM"), QStringLiteral("PPM")},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG")}, {QStringLiteral("ICON"), QStringLiteral("ICO")},
-        {QStringLiteral("RGB"), QStringLiteral("SGI")},  {QStringLiteral("SUN"), QStringLiteral("SUN")},
-        {QStringLiteral("JP2"), QStringLiteral("JPEG2000")}, {QStringLiteral("J2K"), QStringLiteral("JPEG2000")},
+        {QStringLiteral("PNM"), QStringLiteral("PPM")},
+        {QStringLiteral("PGM"), QStringLiteral("PPM")},
+        {QStringLiteral("PBM"), QStringLiteral("PPM")},
+        {QStringLiteral("PAM"), QStringLiteral("PPM")},
+        {QStringLiteral("JPEG"), QStringLiteral("JPEG")},
+        {QStringLiteral("ICON"), QStringLiteral("ICO")},
+        {QStringLiteral("RGB"), QStringLiteral("SGI")},
+        {QStringLiteral("SUN"), QStringLiteral("SUN")},
+        {QStringLiteral("JP2"), QStringLiteral("JPEG2000")},
+        {QStringLiteral("J2K"), QStringLiteral("JPEG2000")},
         {QStringLiteral("TIFF64"), QStringLiteral("TIFF")},
     };
     return names.value(magick, magick);
@@ -87,9 +96,11 @@ bool looks_like_mpo(const QByteArray& head) {
         if (static_cast<uint8_t>(head[pos]) != 0xFF) return false;
         const uint8_t marker = static_cast<uint8_t>(head[pos + 1]);
         if (marker == 0xDA || marker == 0xD9) return false;
-        const int length = (static_cast<uint8_t>(head[pos + 2]) << 8) | static_cast<uint8_t>(head[pos + 3]);
+        const int length =
+            (static_cast<uint8_t>(head[pos + 2]) << 8) | static_cast<uint8_t>(head[pos + 3]);
         if (length < 2) return false;
-        if (marker == 0xE2 && pos + 8 <= head.size() && std::memcmp(head.constData() + pos + 4, "MPF", 4) == 0)
+        if (marker == 0xE2 && pos + 8 <= head.size() &&
+            std::memcmp(head.constData() + pos + 4, "MPF", 4) == 0)
             return true;
         pos += 2 + length;
     }
@@ -102,24 +113,34 @@ QByteArray read_head(const QString& path, qint64 bytes) {
     return file.read(bytes);
 }
 
-QString format_from_loader(const vips::VImage& image, const QString& loader, const QByteArray& head) {
+QString format_from_loader(const vips::VImage& image, const QString& loader,
+                           const QByteArray& head) {
     if (loader.startsWith(QLatin1String("magickload"))) {
         char* magick = nullptr;
         if (has_field(image, "magick-format") &&
-            vips_image_get_string(image.get_image(), "magick-format", const_cast<const char**>(&magick)) == 0 &&
+            vips_image_get_string(image.get_image(), "magick-format",
+                                  const_cast<const char**>(&magick)) == 0 &&
             magick)
             return magick_to_format_id(QString::fromUtf8(magick));
         return {};
     }
     static const QHash<QString, QString> by_loader = {
-        {QStringLiteral("jpegload"), QStringLiteral("JPEG")},  {QStringLiteral("pngload"), QStringLiteral("PNG")},
-        {QStringLiteral("gifload"), QStringLiteral("GIF")},    {QStringLiteral("webpload"), QStringLiteral("WEBP")},
-        {QStringLiteral("tiffload"), QStringLiteral("TIFF")},  {QStringLiteral("jxlload"), QStringLiteral("JXL")},
-        {QStringLiteral("jp2kload"), QStringLiteral("JPEG2000")}, {QStringLiteral("ppmload"), QStringLiteral("PPM")},
-        {QStringLiteral("radload"), QStringLiteral("HDR")},    {QStringLiteral("fitsload"), QStringLiteral("FITS")},
-        {QStringLiteral("openexrload"), QStringLiteral("EXR")}, {QStringLiteral("svgload"), QStringLiteral("SVG")},
-        {QStringLiteral("pdfload"), QStringLiteral("PDF")},    {QStringLiteral("vipsload"), QStringLiteral("VIPS")},
-        {QStringLiteral("matload"), QStringLiteral("MAT")},    {QStringLiteral("analyzeload"), QStringLiteral("ANALYZE")},
+        {QStringLiteral("jpegload"), QStringLiteral("JPEG")},
+        {QStringLiteral("pngload"), QStringLiteral("PNG")},
+        {QStringLiteral("gifload"), QStringLiteral("GIF")},
+        {QStringLiteral("webpload"), QStringLiteral("WEBP")},
+        {QStringLiteral("tiffload"), QStringLiteral("TIFF")},
+        {QStringLiteral("jxlload"), QStringLiteral("JXL")},
+        {QStringLiteral("jp2kload"), QStringLiteral("JPEG2000")},
+        {QStringLiteral("ppmload"), QStringLiteral("PPM")},
+        {QStringLiteral("radload"), QStringLiteral("HDR")},
+        {QStringLiteral("fitsload"), QStringLiteral("FITS")},
+        {QStringLiteral("openexrload"), QStringLiteral("EXR")},
+        {QStringLiteral("svgload"), QStringLiteral("SVG")},
+        {QStringLiteral("pdfload"), QStringLiteral("PDF")},
+        {QStringLiteral("vipsload"), QStringLiteral("VIPS")},
+        {QStringLiteral("matload"), QStringLiteral("MAT")},
+        {QStringLiteral("analyzeload"), QStringLiteral("ANALYZE")},
     };
     QString base = loader;
     for (const char* suffix : {"_buffer", "_source"}) {
@@ -177,8 +198,15 @@ CodecImage CodecImage::open(const QString& path) {
 
 namespace {
 
+// "VipsForeignLoadJpegFile" -> "jpegload".
+QString loader_nickname(const char* class_name) {
+    const char* nickname = vips_nickname_find(g_type_from_name(class_name));
+    return QString::fromUtf8(nickname ? nickname : class_name);
+}
+
 bool accepts_unlimited(const QString& loader) {
-    return loader.startsWith(QLatin1String("heifload")) || loader.startsWith(QLatin1String("jpegload")) ||
+    return loader.startsWith(QLatin1String("heifload")) ||
+           loader.startsWith(QLatin1String("jpegload")) ||
            loader.startsWith(QLatin1String("pngload"));
 }
 
@@ -191,7 +219,8 @@ vips::VImage load_file(const CodecImage::Source& source, int page, int count) {
     options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
     vips::VImage out;
     if (!source.magick_format.isEmpty()) {
-        const QByteArray name = (source.magick_format + QLatin1Char(':')).toUtf8() + QFile::encodeName(source.path);
+        const QByteArray name =
+            (source.magick_format + QLatin1Char(':')).toUtf8() + QFile::encodeName(source.path);
         return vips::VImage::magickload(name.constData(), options);
     }
     const QByteArray name = QFile::encodeName(source.path);
@@ -206,8 +235,8 @@ vips::VImage load_bytes(const CodecImage::Source& source, int page, int count) {
     if (page > 0) options->set("page", page);
     if (count != 1) options->set("n", count);
     options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-    return vips::VImage::new_from_buffer(source.bytes->constData(), static_cast<size_t>(source.bytes->size()),
-                                         "", options);
+    return vips::VImage::new_from_buffer(source.bytes->constData(),
+                                         static_cast<size_t>(source.bytes->size()), "", options);
 }
 
 vips::VImage load(const CodecImage::Source& source, int page, int count) {
@@ -238,7 +267,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext) {
                 vips_error_clear();
                 throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
             }
-            source->loader = QString::fromUtf8(loader);
+            source->loader = loader_nickname(loader);
         } else {
             source->loader = QStringLiteral("magickload");
         }
@@ -256,13 +285,13 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
     auto source = std::make_shared<Source>();
     source->bytes = std::move(bytes);
     try {
-        const char* loader = vips_foreign_find_load_buffer(source->bytes->constData(),
-                                                           static_cast<size_t>(source->bytes->size()));
+        const char* loader = vips_foreign_find_load_buffer(
+            source->bytes->constData(), static_cast<size_t>(source->bytes->size()));
         if (!loader) {
             vips_error_clear();
             throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
         }
-        source->loader = QString::fromUtf8(loader);
+        source->loader = loader_nickname(loader);
         vips::VImage image = load(*source, 0, 1);
         return CodecImage(source, image,
                           format_from_loader(image, source->loader, source->bytes->left(1 << 16)));
@@ -279,8 +308,12 @@ CodecImage CodecImage::with_image(vips::VImage image) const {
     return CodecImage(source_, std::move(image), format_id_);
 }
 
-int CodecImage::width() const { return image_.width(); }
-int CodecImage::height() const { return image_.height(); }
+int CodecImage::width() const {
+    return image_.width();
+}
+int CodecImage::height() const {
+    return image_.height();
+}
 
 int CodecImage::frame_count() const {
     const vips::VImage& meta = source_->own ? source_->own_image : image_;
@@ -303,8 +336,12 @@ std::vector<int> CodecImage::frame_delays() const {
     }
 }
 
-QByteArray CodecImage::exif() const { return blob_field(image_, "exif-data"); }
-QByteArray CodecImage::icc() const { return blob_field(image_, "icc-profile-data"); }
+QByteArray CodecImage::exif() const {
+    return blob_field(image_, "exif-data");
+}
+QByteArray CodecImage::icc() const {
+    return blob_field(image_, "icc-profile-data");
+}
 
 int CodecImage::orientation() const {
     const int value = int_field(image_, "orientation", 1);
@@ -316,27 +353,37 @@ PixelLayout CodecImage::layout() const {
     const VipsBandFormat format = image_.format();
     const VipsInterpretation interpretation = image_.interpretation();
     const bool palette = has_field(image_, "palette-bit-depth") || has_field(image_, "gif-palette");
-    if (interpretation == VIPS_INTERPRETATION_CMYK) return bands == 4 ? PixelLayout::CMYK : PixelLayout::Other;
+    if (interpretation == VIPS_INTERPRETATION_CMYK)
+        return bands == 4 ? PixelLayout::CMYK : PixelLayout::Other;
     if (interpretation == VIPS_INTERPRETATION_LAB || interpretation == VIPS_INTERPRETATION_LABS)
         return bands == 3 ? PixelLayout::LAB : PixelLayout::Other;
     if (format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR) {
         switch (bands) {
-            case 1: return int_field(image_, "bits-per-sample", 8) == 1 ? PixelLayout::Bilevel : PixelLayout::Grey8;
-            case 2: return PixelLayout::GreyAlpha;
-            case 3: return palette ? PixelLayout::Palette : PixelLayout::RGB;
-            case 4: return palette ? PixelLayout::PaletteAlpha : PixelLayout::RGBA;
-            default: return PixelLayout::Other;
+            case 1:
+                return int_field(image_, "bits-per-sample", 8) == 1 ? PixelLayout::Bilevel
+                                                                    : PixelLayout::Grey8;
+            case 2:
+                return PixelLayout::GreyAlpha;
+            case 3:
+                return palette ? PixelLayout::Palette : PixelLayout::RGB;
+            case 4:
+                return palette ? PixelLayout::PaletteAlpha : PixelLayout::RGBA;
+            default:
+                return PixelLayout::Other;
         }
     }
     if (bands == 1) {
         if (format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT) return PixelLayout::Grey16;
         if (format == VIPS_FORMAT_INT || format == VIPS_FORMAT_UINT) return PixelLayout::Int32Grey;
-        if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE) return PixelLayout::FloatGrey;
+        if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE)
+            return PixelLayout::FloatGrey;
     }
     return PixelLayout::Other;
 }
 
-bool CodecImage::has_transparency_key() const { return false; }  // vips turns keys into alpha
+bool CodecImage::has_transparency_key() const {
+    return false;
+}  // vips turns keys into alpha
 
 CodecImage CodecImage::frame(int index) const {
     const int count = frame_count();

@@ -16,7 +16,7 @@ namespace orvane::decoders {
 // sniffing misfires. Every failure throws LoadError. Copies share the pixels (vips images are
 // reference counted) and may be used on the thread that holds them.
 class CodecImage {
-public:
+  public:
     // Opens a file by content; ext (lower case) picks a forced reader for the long tail.
     static CodecImage open(const QString& path, const QString& ext);
     static CodecImage open(const QString& path);
@@ -30,14 +30,14 @@ public:
     const QString& format_id() const { return format_id_; }
     int width() const;
     int height() const;
-    int frame_count() const;           // 1 when the codec reports none
-    bool is_animated() const;          // the codec says the frames form an animation
+    int frame_count() const;                // 1 when the codec reports none
+    bool is_animated() const;               // the codec says the frames form an animation
     std::vector<int> frame_delays() const;  // ms per frame as stored; may be empty
-    QByteArray exif() const;           // EXIF block as stored (may start with "Exif\0\0")
-    QByteArray icc() const;            // embedded ICC profile, empty when none
-    int orientation() const;           // EXIF orientation 1..8 (1 when absent)
-    PixelLayout layout() const;        // the layout as opened
-    bool has_transparency_key() const; // palette or colour-key transparency entry
+    QByteArray exif() const;                // EXIF block as stored (may start with "Exif\0\0")
+    QByteArray icc() const;                 // embedded ICC profile, empty when none
+    int orientation() const;                // EXIF orientation 1..8 (1 when absent)
+    PixelLayout layout() const;             // the layout as opened
+    bool has_transparency_key() const;      // palette or colour-key transparency entry
 
     // Frame i as its own image (seek + copy). Throws LoadError past the last frame.
     CodecImage frame(int index) const;
@@ -48,8 +48,10 @@ public:
     const vips::VImage& image() const { return image_; }
     CodecImage with_image(vips::VImage image) const;
 
-private:
+    // Where the pixels come from (opaque outside the codec layer).
     struct Source;
+
+  private:
     CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id);
 
     std::shared_ptr<const Source> source_;

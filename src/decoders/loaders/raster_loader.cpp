@@ -51,8 +51,9 @@ const app::Logger& log() {
 }
 
 bool animated_format(const QString& id) {
-    static const QSet<QString> ids = {QStringLiteral("GIF"),  QStringLiteral("PNG"), QStringLiteral("WEBP"),
-                                      QStringLiteral("AVIF"), QStringLiteral("JXL"), QStringLiteral("FLI")};
+    static const QSet<QString> ids = {QStringLiteral("GIF"),  QStringLiteral("PNG"),
+                                      QStringLiteral("WEBP"), QStringLiteral("AVIF"),
+                                      QStringLiteral("JXL"),  QStringLiteral("FLI")};
     return ids.contains(id);
 }
 
@@ -76,7 +77,8 @@ void read_animation(Decoded& record, const DecodeOptions& options, const CodecIm
         frames.append(std::move(frame));
         durations.append(frame_duration(delays, i));
         if (total > MAX_ANIM_BYTES) {
-            log().warning(QStringLiteral("animação cortada por memória em %1 quadros").arg(frames.size()));
+            log().warning(
+                QStringLiteral("animação cortada por memória em %1 quadros").arg(frames.size()));
             break;
         }
     }
@@ -119,7 +121,8 @@ void load_raster_with(Decoded& record, const DecodeOptions& options, const Opene
     }
 
     if (record.reduced) {
-        const CodecImage sized = options.max_side > 0 ? shrink_to_side(image, options.max_side) : image;
+        const CodecImage sized =
+            options.max_side > 0 ? shrink_to_side(image, options.max_side) : image;
         record.width = sized.width();
         record.height = sized.height();
     } else if (!record.frames.isEmpty()) {

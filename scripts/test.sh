@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-tests/, runs them all through CTest, then runs each fuzz target briefly.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON \
+  -DORVANE_TESTS=ON -DORVANE_BENCH=ON >/dev/null
+cmake --build "$root/build-tests" -j "$jobs"
+ctest --test-dir "$root/build-tests" --output-on-failure -j "$jobs"
+if [ -x "$root/fuzz/run.sh" ]; then
+  "$root/fuzz/run.sh" "${FUZZ_SECONDS:-10}"
+fi

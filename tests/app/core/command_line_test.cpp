@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/command_line.h"
+#include "support/test_paths.h"
+
+namespace {
+
+struct ProgramRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+ProgramRun run_program(const QStringList& arguments, const QString& state_home,
+                       const QString& cwd = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state_home);
+    process.setProcessEnvironment(env);
+    if (!cwd.isEmpty()) process.setWorkingDirectory(cwd);
+    process.start(orvane::testing::program_path(), arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(CommandLine, PathArgumentsSkipDoubleDashOptions) {
+    EXPECT_EQ(orvane::app::path_arguments({"prog", "--selftest", "-x", "a.jpg", "--foo", "b"}),
+              (QStringList{"-x", "a.jpg", "b"}));
+}
+
+TEST(CommandLine, VersionWinsAndCreatesNothing) {
+    QTemporaryDir state;
+    for (const QStringList& args :
+         {QStringList{"--version"}, QStringList{"--selftest", "--version", "x"}}) {
+        const ProgramRun run = run_program(args, state.filePath(QStringLiteral("s")));
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, QStringLiteral("1.1.1\n"));
+    }
+    EXPECT_FALSE(QDir(state.filePath(QStringLiteral("s"))).exists());
+}
+
+TEST(CommandLine, SelfTestExitCodes) {
+    QTemporaryDir state;
+    QTemporaryDir folder;
+    ProgramRun run = run_program({"--selftest", folder.path()}, state.path());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QStringLiteral("falhas: 0\n"));
+
+    ASSERT_TRUE(QFile::copy(orvane::testing::fixture(QStringLiteral("core/grey16.png")),
+                            folder.filePath(QStringLiteral("g.png"))));
+    run = run_program({"--selftest", "--ignorada"}, state.path(), folder.path());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.startsWith(
+        QStringLiteral("OK    g.png                  PNG                      256x1 ")));
+
+    run = run_program({"--selftest", folder.filePath(QStringLiteral("nao-existe"))}, state.path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("falhas")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pasta não encontrada")));
+    // The self-test writes no log.
+    EXPECT_FALSE(QFile::exists(
+        QDir(state.path()).filePath(QStringLiteral("orvane-photos/orvane-photos.log"))));
+}

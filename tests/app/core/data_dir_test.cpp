@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/data_dir.h"
+#include "app/resource.h"
+
+using namespace orvane::app;
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+}  // namespace
+
+TEST(DataDir, FollowsXdgStateHomeAndCreatesIt) {
+    QTemporaryDir dir;
+    ScopedEnv state("XDG_STATE_HOME", dir.filePath(QStringLiteral("a/b")).toUtf8());
+    const QString path = data_dir();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("a/b/orvane-photos")));
+    EXPECT_TRUE(QDir(path).exists());
+    EXPECT_EQ(data_dir(), path);  // an existing directory is fine
+}
+
+TEST(DataDir, FallsBackToLocalStateInHome) {
+    QTemporaryDir dir;
+    ScopedEnv home("HOME", dir.path().toUtf8());
+    ScopedEnv state("XDG_STATE_HOME", QByteArray());
+    EXPECT_EQ(data_dir(), QDir(dir.path()).filePath(QStringLiteral(".local/state/orvane-photos")));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral(".local/state/orvane-photos"))).exists());
+}
+
+TEST(DataDir, OverrideIsReturnedUntouched) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("nao-criada"));
+    set_data_dir_override(target);
+    EXPECT_EQ(data_dir(), target);
+    set_data_dir_override(std::nullopt);
+    EXPECT_FALSE(QDir(target).exists());
+}
+
+TEST(DataDir, UncreatableDirectoryFails) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("arquivo")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScopedEnv state("XDG_STATE_HOME", dir.filePath(QStringLiteral("arquivo")).toUtf8());
+    EXPECT_THROW(data_dir(), std::runtime_error);
+}
+
+TEST(Resource, JoinsComponentsUnderABaseHoldingAssets) {
+    const QString font =
+        resource({QStringLiteral("assets"), QStringLiteral("fonts"), QStringLiteral("x.ttf")});
+    EXPECT_TRUE(font.endsWith(QStringLiteral("/assets/fonts/x.ttf")));
+    EXPECT_TRUE(QDir(resource_base()).exists(QStringLiteral("assets")));
+}

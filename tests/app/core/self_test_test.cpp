@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/self_test.h"
+#include "support/test_paths.h"
+
+using namespace orvane::app;
+
+namespace {
+
+QString run_report(const QString& folder, int* code) {
+    std::FILE* out = std::tmpfile();
+    *code = run_selftest({folder}, out);
+    std::fflush(out);
+    std::rewind(out);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(out);
+    return QString::fromUtf8(bytes);
+}
+
+void copy_fixture(const char* from, const QString& to) {
+    ASSERT_TRUE(QFile::copy(orvane::testing::fixture(QString::fromUtf8(from)), to));
+}
+
+}  // namespace
+
+TEST(SelfTestReport, LinePaddingCountsCharacters) {
+    EXPECT_EQ(
+        report_line(true, QStringLiteral("foto.jpg"), QStringLiteral("JPEG"), 4000, 3000, 85),
+        QStringLiteral("OK    foto.jpg               JPEG                     4000x3000 85ms"));
+    EXPECT_EQ(report_line(false, QStringLiteral("ção.png"), QString(), 0, 0, 0),
+              QStringLiteral("FALHA ção.png                                         0x0 0ms"));
+    const QString long_name(30, QLatin1Char('n'));
+    EXPECT_TRUE(report_line(true, long_name, QStringLiteral("PNG"), 1, 2, 3)
+                    .startsWith(QStringLiteral("OK    ") + long_name + QStringLiteral(" PNG ")));
+}
+
+TEST(SelfTestReport, FolderReportInCodePointOrder) {
+    QTemporaryDir dir;
+    copy_fixture("core/opaque_rgba.png", dir.filePath(QStringLiteral("a.png")));
+    copy_fixture("core/anim3.gif", dir.filePath(QStringLiteral("Banana.gif")));
+    QFile text(dir.filePath(QStringLiteral("b.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("texto");
+    text.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".pasta")));
+    int code = -1;
+    const QString report = run_report(dir.path(), &code);
+    EXPECT_EQ(code, 1);
+    QStringList lines = report.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[5], QString());
+    const QRegularExpression time(QStringLiteral(" \\d+ms$"));
+    for (QString& line : lines) line.replace(time, QStringLiteral(" Nms"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("FALHA .pasta                                          0x0 Nms"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("OK    Banana.gif             GIF                      8x6 Nms"));
+    EXPECT_EQ(lines[2],
+              QStringLiteral("OK    a.png                  PNG                      3x3 Nms"));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("FALHA b.txt                                           0x0 Nms"));
+    EXPECT_EQ(lines[4], QStringLiteral("falhas: 2"));
+}
+
+TEST(SelfTestReport, EmptyFolderAndMissingFolder) {
+    QTemporaryDir dir;
+    int code = -1;
+    EXPECT_EQ(run_report(dir.path(), &code), QStringLiteral("falhas: 0\n"));
+    EXPECT_EQ(code, 0);
+    EXPECT_THROW(run_report(dir.filePath(QStringLiteral("nada")), &code), std::runtime_error);
+}
