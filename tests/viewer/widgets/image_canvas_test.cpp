@@ -505,9 +505,13 @@ TEST_F(Canvas, ScreenAndTransformedImageAgreeForEveryRotationAndMirror) {
     canvas.rotate(90);
     canvas.flip(true);
     const QImage t = canvas.transformed_image();
-    EXPECT_EQ(t.pixel(0, 0) & 0xffffff, 0xff0000u);  // old top-left: right of top row after turn,
-    EXPECT_EQ(t.pixel(1, 0) & 0xffffff, 0xffff00u);  // then mirrored to the left
+    // Rows R G B / Y C M turn into Y R / C G / M B, mirrored into R Y / G C / B M.
+    EXPECT_EQ(t.pixel(0, 0) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(t.pixel(1, 0) & 0xffffff, 0xffff00u);
     EXPECT_EQ(t.pixel(0, 2) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(t.pixel(1, 2) & 0xffffff, 0xff00ffu);
+    // Exact colours: a quarter turn and a mirror move whole pixels.
+    EXPECT_EQ(t.pixel(1, 1) & 0xffffff, 0x00ffffu);
     canvas.reset_transform();
     EXPECT_FALSE(canvas.has_transform());
     EXPECT_EQ(canvas.transformed_image().cacheKey(), canvas.image().cacheKey());
