@@ -1,5 +1,6 @@
 #include "decoders/codec/fli_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decoders/codec/byte_reader.h"
@@ -138,9 +139,10 @@ void apply_frame(ByteReader& in, Canvas& canvas) {
     in.skip(8);  // delay, reserved, width and height overrides
     for (std::uint16_t c = 0; c < chunks && in.remaining() > 0; ++c) {
         const std::size_t start = in.pos();
-        const std::uint32_t size = in.u32le();
+        // Writers sometimes count a byte or two past the end: the data there decides.
+        const std::size_t size = std::min<std::size_t>(in.u32le(), in.size() - start);
         const std::uint16_t type = in.u16le();
-        if (size < CHUNK_HEADER || size > in.size() - start) in.fail("bloco inválido");
+        if (size < CHUNK_HEADER) in.fail("bloco inválido");
         ByteReader body(in.data() + start + CHUNK_HEADER, size - CHUNK_HEADER, "FLI");
         switch (type) {
             case COLOR_256:
@@ -208,9 +210,9 @@ FrameSet decode_fli(const QByteArray& bytes, bool first_frame_only) {
     std::size_t total = 0;
     while (set.frames.size() < frame_count && in.remaining() >= CHUNK_HEADER) {
         const std::size_t start = in.pos();
-        const std::uint32_t size = in.u32le();
+        const std::size_t size = std::min<std::size_t>(in.u32le(), in.size() - start);
         const std::uint16_t type = in.u16le();
-        if (size < CHUNK_HEADER || size > in.size() - start) {
+        if (size < CHUNK_HEADER) {
             if (!set.frames.empty()) break;  // a cut file keeps its whole frames
             in.fail("bloco inválido");
         }

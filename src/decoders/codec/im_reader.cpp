@@ -57,7 +57,12 @@ FrameSet decode_im(const QByteArray& bytes) {
     for (int lines = 0;; ++lines) {
         if (lines > MAX_HEADER_LINES) in.fail("cabeçalho longo demais");
         const std::uint8_t first = in.u8();
-        if (first == 0x1A || first == 0) break;
+        if (first == 0x1A) break;
+        if (first == 0) {  // padding up to the end-of-header mark
+            while (in.u8() != 0x1A) {
+            }
+            break;
+        }
         if (first == '\r' || first == '\n') continue;
         QByteArray line(1, char(first));
         while (true) {
@@ -108,9 +113,11 @@ FrameSet decode_im(const QByteArray& bytes) {
     if (palette) set.channels = 3;
     FrameSet::Frame frame;
     frame.pixels.resize(set.frame_bytes());
-    std::uint8_t* out = frame.pixels.data();
     const std::size_t w = std::size_t(width);
-    for (int y = 0; y < height; ++y) {
+    const std::size_t row_bytes = w * std::size_t(set.channels);
+    // Lines are stored bottom to top.
+    for (int y = height - 1; y >= 0; --y) {
+        std::uint8_t* out = frame.pixels.data() + std::size_t(y) * row_bytes;
         switch (layout.storage) {
             case Storage::Bits1: {
                 const std::uint8_t* row = in.take((w + 7) / 8);

@@ -1,5 +1,6 @@
 #include "decoders/codec/mic_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -38,7 +39,7 @@ class CompoundFile {
         in_.seek(0x2C);
         const std::uint32_t fat_sectors = in_.u32le();
         const std::uint32_t first_dir = in_.u32le();
-        in_.skip(8);
+        in_.skip(4);  // transaction signature
         mini_cutoff_ = in_.u32le();
         const std::uint32_t first_minifat = in_.u32le();
         in_.skip(4);
@@ -58,7 +59,7 @@ class CompoundFile {
         }
         for (std::uint32_t s : fat_list) {
             ByteReader sector = sector_reader(s);
-            for (std::size_t i = 0; i < sector_size() / 4; ++i) fat_.push_back(sector.u32le());
+            for (std::size_t i = 0; i < sector.size() / 4; ++i) fat_.push_back(sector.u32le());
         }
         const std::vector<std::uint8_t> directory = read_chain(first_dir, fat_, false);
         for (std::size_t at = 0; at + DIRECTORY_ENTRY <= directory.size(); at += DIRECTORY_ENTRY)
@@ -103,10 +104,12 @@ class CompoundFile {
     std::size_t sector_size() const { return std::size_t(1) << sector_shift_; }
     std::size_t max_sectors() const { return in_.size() >> sector_shift_; }
 
+    // One sector; the file's last sector may be cut short by writers that drop trailing padding.
     ByteReader sector_reader(std::uint32_t sector) {
         const std::uint64_t offset = (std::uint64_t(sector) + 1) << sector_shift_;
-        if (offset > in_.size() || sector_size() > in_.size() - offset) in_.truncated();
-        return ByteReader(in_.data() + offset, sector_size(), "MIC");
+        if (offset >= in_.size()) in_.truncated();
+        return ByteReader(in_.data() + offset,
+                          std::min<std::size_t>(sector_size(), in_.size() - offset), "MIC");
     }
 
     // Follows a chain through the FAT (or the mini FAT inside the mini stream); a chain longer
@@ -126,8 +129,8 @@ class CompoundFile {
                            mini_stream_.begin() + std::ptrdiff_t(offset + unit));
             } else {
                 ByteReader sector = sector_reader(at);
-                const std::uint8_t* p = sector.take(unit);
-                out.insert(out.end(), p, p + unit);
+                const std::uint8_t* p = sector.take(sector.size());
+                out.insert(out.end(), p, p + sector.size());
             }
             at = table[at];
         }

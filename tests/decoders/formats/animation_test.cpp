@@ -1,0 +1,151 @@
+// Animations read by our own readers, through decode(): frame counts, durations after the raster
+// loader's rules (missing or 0 -> 100 ms, below 20 -> 100 ms), composed pixels and first_frame.
+#include <gtest/gtest.h>
+
+#include "decoders/codec/apng_reader.h"  // libvips before Qt
+#include "decoders/codec/fli_reader.h"
+
+#include <QFile>
+#include <QList>
+
+#include "decoders/decode.h"
+#include "pixel_probe.h"
+#include "support/test_paths.h"
+
+namespace orvane::decoders {
+namespace {
+
+using testing::fixture;
+using testing::rgba;
+
+struct AnimationCase {
+    const char* file;
+    const char* format_name;
+    int width, height;
+    QList<int> durations;
+};
+
+class Animation : public ::testing::TestWithParam<AnimationCase> {
+  protected:
+    static void SetUpTestSuite() { initialize_decoders(); }
+};
+
+TEST_P(Animation, FramesAndDurations) {
+    const AnimationCase& c = GetParam();
+    const QString path = fixture(QStringLiteral("formats/") + QLatin1String(c.file));
+    const Decoded record = decode(path);
+    ASSERT_TRUE(record.ok()) << c.file;
+    EXPECT_TRUE(record.animated);
+    EXPECT_EQ(record.format_name, QLatin1String(c.format_name));
+    EXPECT_EQ(record.width, c.width);
+    EXPECT_EQ(record.height, c.height);
+    EXPECT_EQ(record.frames.size(), c.durations.size());
+    EXPECT_EQ(record.durations, c.durations);
+    for (const QImage& frame : record.frames) EXPECT_EQ(frame.size(), QSize(c.width, c.height));
+
+    DecodeOptions first;
+    first.first_frame = true;
+    const Decoded still = decode(path, first);
+    ASSERT_TRUE(still.ok());
+    EXPECT_EQ(still.frames.size(), 1);
+    EXPECT_TRUE(still.durations.isEmpty());
+    EXPECT_FALSE(still.animated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Animation,
+                         ::testing::Values(
+                             // Delays 0, 10 ms, 50 ms and 1/5 s.
+                             AnimationCase{"apng_compose.png", "PNG", 4, 4, {100, 100, 50, 200}},
+                             // The default image is not part of the animation: two frames of 30 ms.
+                             AnimationCase{"apng_hidden_default.apng", "PNG", 2, 2, {30, 30}},
+                             // Sequence of 10, 50 and 200 ms.
+                             AnimationCase{"seq.avifs", "AVIF", 8, 8, {100, 50, 200}},
+                             AnimationCase{"anim.jxl", "JPEG XL", 8, 8, {100, 50, 200}},
+                             // FLC speed 40 ms; frame 2 carries its own delay of 10 ms.
+                             AnimationCase{"flc_chunks.flc", "FLI", 8, 4, {40, 40, 100, 40}},
+                             // FLI speed of 7 ticks of 1/70 s.
+                             AnimationCase{"fli_lc.fli", "FLI", 4, 3, {100, 100}}),
+                         [](const ::testing::TestParamInfo<AnimationCase>& info) {
+                             QString name = QLatin1String(info.param.file);
+                             name.replace(QLatin1Char('.'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+// The APNG fixture exercises every dispose and blend operation on a 4x4 canvas.
+TEST(ApngComposition, DisposeAndBlend) {
+    initialize_decoders();
+    const Decoded record = decode(fixture(QStringLiteral("formats/apng_compose.png")));
+    ASSERT_EQ(record.frames.size(), 4);
+    using Px = std::vector<int>;
+    const Px red{255, 0, 0, 255}, clear{0, 0, 0, 0};
+    // Frame 0: SOURCE red over the whole canvas.
+    EXPECT_EQ(rgba(record.frames[0], 2, 2), red);
+    // Frame 1: blue at alpha 128 composited OVER red: an opaque mix.
+    EXPECT_EQ(rgba(record.frames[1], 1, 1), (Px{127, 0, 128, 255}));
+    EXPECT_EQ(rgba(record.frames[1], 0, 0), red);
+    // Frame 2: frame 1's region went back to transparent (dispose BACKGROUND); green at (0,0).
+    EXPECT_EQ(rgba(record.frames[2], 1, 1), clear);
+    EXPECT_EQ(rgba(record.frames[2], 2, 2), clear);
+    EXPECT_EQ(rgba(record.frames[2], 0, 0), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(rgba(record.frames[2], 3, 3), red);
+    // Frame 3: frame 2 was disposed to PREVIOUS, so (0,0) is red again; white at (3,3).
+    EXPECT_EQ(rgba(record.frames[3], 0, 0), red);
+    EXPECT_EQ(rgba(record.frames[3], 1, 1), clear);
+    EXPECT_EQ(rgba(record.frames[3], 3, 3), (Px{255, 255, 255, 255}));
+}
+
+TEST(ApngComposition, HiddenDefaultImageIsSkipped) {
+    initialize_decoders();
+    const Decoded record = decode(fixture(QStringLiteral("formats/apng_hidden_default.apng")));
+    ASSERT_EQ(record.frames.size(), 2);
+    EXPECT_EQ(rgba(record.frames[0], 1, 1), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(rgba(record.frames[1], 1, 1), (std::vector<int>{0, 255, 0, 255}));
+}
+
+// FLC chunks: palette + BYTE_RUN, an SS2 delta, BLACK, FLI_COPY; FLI: COLOR_64 and an LC delta.
+TEST(FliChunks, ComposedFrames) {
+    initialize_decoders();
+    const Decoded flc = decode(fixture(QStringLiteral("formats/flc_chunks.flc")));
+    ASSERT_EQ(flc.frames.size(), 4);
+    using Px = std::vector<int>;
+    const Px red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(rgba(flc.frames[0], 0, 0), red);
+    EXPECT_EQ(rgba(flc.frames[0], 1, 3), green);
+    EXPECT_EQ(rgba(flc.frames[0], 3, 1), black);
+    // SS2 skipped line 0 and wrote two blue pixels at x = 2, 3 of line 1.
+    EXPECT_EQ(rgba(flc.frames[1], 3, 0), black);
+    EXPECT_EQ(rgba(flc.frames[1], 3, 1), blue);
+    EXPECT_EQ(rgba(flc.frames[1], 4, 1), red);
+    EXPECT_EQ(rgba(flc.frames[2], 5, 2), black);
+    EXPECT_EQ(rgba(flc.frames[3], 7, 3), green);
+
+    const Decoded fli = decode(fixture(QStringLiteral("formats/fli_lc.fli")));
+    ASSERT_EQ(fli.frames.size(), 2);
+    const Px white{255, 255, 255, 255};  // 6-bit 63 is full white
+    EXPECT_EQ(rgba(fli.frames[0], 1, 1), white);
+    // LC: line 1, skip one pixel, copy two black ones.
+    EXPECT_EQ(rgba(fli.frames[1], 0, 1), white);
+    EXPECT_EQ(rgba(fli.frames[1], 1, 1), black);
+    EXPECT_EQ(rgba(fli.frames[1], 2, 1), black);
+    EXPECT_EQ(rgba(fli.frames[1], 3, 1), white);
+    EXPECT_EQ(rgba(fli.frames[1], 1, 0), white);
+}
+
+// The AVIF and JPEG XL frame readers the single-image codec loaders share: first frame only.
+TEST(FrameReaders, FirstFrameOnly) {
+    QFile apng(fixture(QStringLiteral("formats/apng_compose.png")));
+    ASSERT_TRUE(apng.open(QIODevice::ReadOnly));
+    const QByteArray bytes = apng.readAll();
+    EXPECT_TRUE(png_is_animated(bytes));
+    EXPECT_EQ(decode_apng(bytes, true).frames.size(), 1u);
+    EXPECT_EQ(decode_apng(bytes, false).frames.size(), 4u);
+
+    QFile flc(fixture(QStringLiteral("formats/flc_chunks.flc")));
+    ASSERT_TRUE(flc.open(QIODevice::ReadOnly));
+    const FrameSet one = decode_fli(flc.readAll(), true);
+    EXPECT_EQ(one.frames.size(), 1u);
+    EXPECT_EQ(one.frames[0].duration_ms, 40);
+}
+
+}  // namespace
+}  // namespace orvane::decoders

@@ -1,0 +1,139 @@
+// Each own reader on a tiny hand-made fixture (see tests/fixtures/formats/make_fixtures.py) whose
+// pixels are known, read through the codec layer's entry point.
+#include <gtest/gtest.h>
+
+#include "decoders/codec/codec_image.h"
+#include "decoders/codec/own_formats.h"
+#include "pixel_probe.h"
+#include "support/test_paths.h"
+
+namespace orvane::decoders {
+namespace {
+
+using testing::ext_of_name;
+using testing::fixture;
+using testing::pixel;
+
+struct PixelCheck {
+    int x, y;
+    std::vector<double> value;
+};
+
+struct StillCase {
+    const char* file;
+    const char* format_id;
+    int width, height, bands;
+    std::vector<PixelCheck> pixels;
+};
+
+class OwnReaderStill : public ::testing::TestWithParam<StillCase> {
+  protected:
+    static void SetUpTestSuite() { initialize_codec_library(); }
+};
+
+TEST_P(OwnReaderStill, DecodesKnownPixels) {
+    const StillCase& c = GetParam();
+    const QString path = fixture(QStringLiteral("formats/") + QLatin1String(c.file));
+    const std::optional<OwnImage> own = read_own_format(path, ext_of_name(path));
+    ASSERT_TRUE(own.has_value()) << c.file;
+    EXPECT_EQ(own->format_id, QLatin1String(c.format_id));
+    EXPECT_FALSE(own->animated);
+    EXPECT_EQ(own->image.width(), c.width);
+    EXPECT_EQ(own->image.height(), c.height);
+    EXPECT_EQ(own->image.bands(), c.bands);
+    for (const PixelCheck& p : c.pixels)
+        EXPECT_EQ(pixel(own->image, p.x, p.y), p.value) << c.file << " at " << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, OwnReaderStill,
+    ::testing::Values(
+        // BLP2 palette with 8-bit alpha stored after the indices (not the palette's own alpha).
+        StillCase{"blp2_palette.blp",
+                  "BLP",
+                  3,
+                  2,
+                  4,
+                  {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 128}}, {2, 1, {255, 0, 0, 30}}}},
+        StillCase{"blp1_palette.blp", "BLP", 2, 1, 3, {{0, 0, {0, 255, 0}}, {1, 0, {255, 0, 0}}}},
+        StillCase{
+            "blp2_raw.blp", "BLP", 2, 1, 4, {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 0, 255, 128}}}},
+        // DXT1 four-colour block: rows of colour 0, colour 1 and the 2/3 : 1/3 mix.
+        StillCase{"blp2_dxt1.blp",
+                  "BLP",
+                  4,
+                  4,
+                  3,
+                  {{0, 0, {255, 0, 0}}, {3, 1, {0, 0, 255}}, {2, 2, {170, 0, 85}}}},
+        StillCase{"ftex_raw.ftu", "FTEX", 2, 2, 3, {{1, 0, {0, 255, 0}}, {1, 1, {255, 255, 255}}}},
+        // DXT1 three-colour block: index 3 is transparent black.
+        StillCase{
+            "ftex_dxt1.ftc", "FTEX", 4, 4, 4, {{0, 0, {0, 0, 0, 0}}, {0, 1, {0, 0, 255, 255}}}},
+        StillCase{"brush_rgba.gbr", "GBR", 2, 1, 4, {{1, 0, {0, 0, 255, 64}}}},
+        StillCase{"brush_grey_v1.gbr", "GBR", 3, 1, 1, {{1, 0, {128}}, {2, 0, {255}}}},
+        StillCase{"grey.iim", "IIM", 3, 2, 1, {{0, 0, {0}}, {2, 1, {250}}}},
+        // IFUNC RGB is stored one colour plane per line.
+        StillCase{"rgb.im", "IM", 3, 2, 3, {{1, 0, {0, 255, 0}}, {2, 1, {10, 20, 30}}}},
+        StillCase{"tiff.mic", "MIC", 3, 2, 3, {{0, 0, {255, 0, 0}}, {0, 1, {255, 255, 255}}}},
+        StillCase{"stripes.msp", "MSP", 10, 2, 1, {{0, 0, {255}}, {1, 0, {0}}, {9, 1, {0}}}},
+        // Version 2: a run of two black bytes then white; an empty row is white.
+        StillCase{"rle.msp", "MSP", 16, 2, 1, {{15, 0, {0}}, {0, 1, {255}}}},
+        StillCase{"rgb.pxr", "PXR", 3, 2, 3, {{2, 0, {0, 0, 255}}, {2, 1, {10, 20, 30}}}},
+        StillCase{"ramp.spi", "SPIDER", 3, 2, 1, {{1, 0, {0.5}}, {0, 1, {-1.0}}, {2, 1, {100.0}}}},
+        StillCase{"thumb.xv",
+                  "XV",
+                  4,
+                  1,
+                  3,
+                  {{0, 0, {255, 0, 0}},
+                   {1, 0, {0, 255, 0}},
+                   {2, 0, {0, 0, 255}},
+                   {3, 0, {255, 255, 255}}}},
+        StillCase{
+            "rgba.qoi", "QOI", 3, 2, 4, {{1, 0, {0, 255, 0, 128}}, {2, 1, {200, 100, 50, 255}}}},
+        // The largest entry wins, wherever it stands in the directory: red 48x48 PNG of three.
+        StillCase{"sizes.ico", "ICO", 48, 48, 4, {{47, 47, {255, 0, 0, 255}}}},
+        // Bitmap entries of a cursor: red 24x24 over blue 8x8.
+        StillCase{"bitmaps.cur", "CUR", 24, 24, 4, {{23, 0, {255, 0, 0, 255}}}},
+        // Packed RGB with an 8-bit mask: green il32 (32x32) beats blue is32 (16x16).
+        StillCase{"packed.icns", "ICNS", 32, 32, 4, {{5, 7, {0, 255, 0, 128}}}}),
+    [](const ::testing::TestParamInfo<StillCase>& info) {
+        QString name = QLatin1String(info.param.file);
+        name.replace(QLatin1Char('.'), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+// Files of other kinds are declined cheaply, so the library readers get them.
+TEST(OwnReaderDispatch, DeclinesFilesItDoesNotHandle) {
+    initialize_codec_library();
+    struct Case {
+        QString path, ext;
+    } cases[] = {
+        // A still PNG has no animation control chunk: libvips reads it.
+        {fixture(QStringLiteral("formats/sizes.ico")), QStringLiteral("png")},
+        // Right extension, wrong content: the library gets a chance.
+        {fixture(QStringLiteral("formats/rgb.im")), QStringLiteral("blp")},
+        {fixture(QStringLiteral("formats/rgb.pxr")), QStringLiteral("qoi")},
+        // Extensions no own reader serves.
+        {fixture(QStringLiteral("formats/rgb.im")), QStringLiteral("jpg")},
+        {fixture(QStringLiteral("formats/rgb.im")), QString()},
+        // A missing file is for the library to report.
+        {fixture(QStringLiteral("formats/absent.blp")), QStringLiteral("blp")},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(read_own_format(c.path, c.ext).has_value())
+            << c.path.toStdString() << " as " << c.ext.toStdString();
+}
+
+// The codec layer serves the own image's first frame with the own format identifier.
+TEST(OwnReaderDispatch, CodecLayerUsesOwnReader) {
+    const CodecImage image =
+        CodecImage::open(fixture(QStringLiteral("formats/rgb.pxr")), QStringLiteral("pxr"));
+    EXPECT_EQ(image.format_id(), QStringLiteral("PXR"));
+    EXPECT_EQ(image.width(), 3);
+    EXPECT_EQ(image.height(), 2);
+    EXPECT_EQ(image.frame_count(), 1);
+}
+
+}  // namespace
+}  // namespace orvane::decoders
