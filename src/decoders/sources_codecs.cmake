@@ -28,6 +28,6 @@ list(APPEND ORVANE_DECODER_SOURCES
 )
 
 # LERC and Zstandard are used by the codec set alone; link them once the target exists.
-pkg_check_modules(LERC REQUIRED IMPORTED_TARGET Lerc)
-pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(LERC REQUIRED IMPORTED_TARGET GLOBAL Lerc)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET GLOBAL libzstd)
 cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfig::LERC PkgConfig::ZSTD)

@@ -165,7 +165,9 @@ SampleArray decode_jxr(const QByteArray& bytes) {
         }
         return out;
     }
-    const std::size_t c = info.cChannel;
+    // Padded layouts (RGB in 64 bits and the like) report a fourth channel that holds no alpha.
+    const std::size_t c =
+        (info.cChannel == 4 && !(info.grBit & PK_pixfmtHasAlpha)) ? 3 : info.cChannel;
     if (info.bdBitDepth == BD_8) {
         SampleArray out = make_array(h, w, c, SampleType::UInt8);
         unpack<std::uint8_t>(buffer, stride, out, w, h, units, c, bgr);

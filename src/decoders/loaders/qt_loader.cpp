@@ -13,10 +13,11 @@ namespace orvane::decoders {
 void load_qt(Decoded& record, const DecodeOptions&) {
     QImageReader reader(record.path);
     reader.setAutoTransform(true);
+    const QString format = QString::fromLatin1(reader.format()).toUpper();
     const QImage image = reader.read();
     if (image.isNull()) throw LoadError(reader.errorString());
     record.frames = {image};
-    record.format_name = QString::fromLatin1(reader.format()).toUpper();
+    record.format_name = format;
     record.width = image.width();
     record.height = image.height();
     file_section(record);

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfOutputFile.h>
+#include <ImfRgbaFile.h>
+#include <Lerc_c_api.h>
+#include <charls/charls.h>
+
+#include <cmath>
+#include <vector>
+
+#include <QColor>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "decoders/array_image.h"
+#include "decoders/codec_set/codec_set.h"
+#include "decoders/codec_set/exr_decoder.h"
+#include "decoders/codec_set/jls_decoder.h"
+#include "decoders/codec_set/jxr_decoder.h"
+#include "decoders/codec_set/lerc_decoder.h"
+#include "decoders/codec_set/rgbe_decoder.h"
+#include "decoders/decode.h"
+#include "decoders/load_error.h"
+#include "support/test_paths.h"
+#include "test_files.h"
+
+namespace orvane::decoders {
+namespace {
+
+using testing::info_value;
+using testing::write_file;
+
+QString write_exr(const QString& path, int w, int h, float value, float alpha = -1.0f) {
+    std::vector<Imf::Rgba> pixels(std::size_t(w * h),
+                                  Imf::Rgba(value, value, value, alpha < 0 ? 1.0f : alpha));
+    Imf::RgbaOutputFile file(path.toLocal8Bit().constData(), w, h,
+                             alpha < 0 ? Imf::WRITE_RGB : Imf::WRITE_RGBA);
+    file.setFrameBuffer(pixels.data(), 1, std::size_t(w));
+    file.writePixels(h);
+    return path;
+}
+
+TEST(OpenExr, MiddleGreyThroughTheLoaderGives141) {
+    QTemporaryDir dir;
+    const Decoded record =
+        decode(write_exr(dir.filePath(QStringLiteral("grey.exr")), 16, 8, 0.18f));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("OpenEXR (HDR)"));
+    EXPECT_EQ(record.width, 16);
+    EXPECT_EQ(record.height, 8);
+    EXPECT_EQ(record.frames[0].pixelColor(5, 5), QColor(141, 141, 141));
+    EXPECT_EQ(info_value(record, QStringLiteral("Amostras")),
+              QStringLiteral("3 canal(is), float16"));
+}
+
+TEST(OpenExr, AlphaIsKeptAndNotToneMapped) {
+    QTemporaryDir dir;
+    const Decoded record =
+        decode(write_exr(dir.filePath(QStringLiteral("a.exr")), 4, 4, 0.18f, 0.25f));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    ASSERT_EQ(record.frames[0].format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(record.frames[0].constScanLine(1)[3], 64);
+    EXPECT_EQ(record.frames[0].constScanLine(1)[0], 141);
+    EXPECT_EQ(info_value(record, QStringLiteral("Amostras")),
+              QStringLiteral("4 canal(is), float16"));
+}
+
+TEST(OpenExr, FloatChannelsAndLuminance) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("y.exr"));
+    Imf::Header header(3, 2);
+    header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+    std::vector<float> y = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    {
+        Imf::OutputFile file(path.toLocal8Bit().constData(), header);
+        Imf::FrameBuffer fb;
+        fb.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(y.data()), sizeof(float),
+                                  3 * sizeof(float)));
+        file.setFrameBuffer(fb);
+        file.writePixels(2);
+    }
+    const SampleArray array = decode_exr(orvane::decoders::read_bytes(path));
+    ASSERT_EQ(array.shape(), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(array.type(), SampleType::Float32);
+    EXPECT_EQ(array.data<float>()[5], 5.0f);
+}
+
+TEST(OpenExr, BadInput) {
+    QTemporaryDir dir;
+    QFile f(write_exr(dir.filePath(QStringLiteral("x.exr")), 8, 8, 0.5f));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray seed = f.readAll();
+    EXPECT_THROW(decode_exr(QByteArray("not an exr")), LoadError);
+    testing::mutate(
+        seed,
+        [](const QByteArray& b) {
+            try {
+                decode_exr(b);
+            } catch (const LoadError&) {
+            }
+        },
+        1);
+}
+
+TEST(OpenExr, SampleFiles) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/exr"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.exr")})) {
+        SCOPED_TRACE(name.toStdString());
+        const Decoded record = decode(dir.filePath(name));
+        EXPECT_TRUE(record.ok()) << record.error.toStdString();
+        EXPECT_EQ(record.format_name, QStringLiteral("OpenEXR (HDR)"));
+    }
+}
+
+// Radiance files written by hand: header, resolution line, then pixels.
+QByteArray radiance(const QByteArray& resolution, const QByteArray& pixels,
+                    const QByteArray& format = "32-bit_rle_rgbe") {
+    return "#?RADIANCE\nFORMAT=" + format + "\n\n" + resolution + "\n" + pixels;
+}
+
+QByteArray quad(int r, int g, int b, int e) {
+    const char q[4] = {char(r), char(g), char(b), char(e)};
+    return QByteArray(q, 4);
+}
+
+TEST(Radiance, FlatAndRunLengthScanlines) {
+    // 2 x 2, flat: (128, 64, 32, 129) is (128.5, 64.5, 32.5) / 128.
+    const QByteArray flat =
+        quad(128, 64, 32, 129) + quad(0, 0, 0, 0) + quad(255, 255, 255, 128) + quad(2, 2, 2, 3);
+    const SampleArray a = decode_rgbe(radiance("-Y 2 +X 2", flat));
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{2, 2, 3}));
+    const float* p = a.data<float>();
+    EXPECT_FLOAT_EQ(p[0], 128.5f / 128.0f);
+    EXPECT_FLOAT_EQ(p[1], 64.5f / 128.0f);
+    EXPECT_EQ(p[3], 0.0f);  // exponent 0 is black
+    EXPECT_FLOAT_EQ(p[6], 255.5f / 256.0f);
+
+    // New-style run-length: 8 pixels, each component one run or one literal block.
+    QByteArray rle("\x02\x02\x00\x08", 4);
+    rle += QByteArray("\x88\x0a", 2);                              // R: 8 x 10
+    rle += QByteArray("\x08\x01\x02\x03\x04\x05\x06\x07\x08", 9);  // G: literals 1..8
+    rle += QByteArray("\x84\x00\x84\x7f", 4);                      // B: 4 x 0, 4 x 127
+    rle += QByteArray("\x88\x81", 2);                              // E: 8 x 129
+    const SampleArray b = decode_rgbe(radiance("-Y 1 +X 8", rle));
+    const float* q = b.data<float>();
+    EXPECT_FLOAT_EQ(q[0], 10.5f / 128.0f);
+    EXPECT_FLOAT_EQ(q[3 * 7 + 1], 8.5f / 128.0f);
+    EXPECT_FLOAT_EQ(q[3 * 5 + 2], 127.5f / 128.0f);
+
+    // Old-style run: (1, 1, 1, 3) repeats the previous pixel three times.
+    const SampleArray c =
+        decode_rgbe(radiance("-Y 1 +X 4", quad(50, 50, 50, 128) + quad(1, 1, 1, 3)));
+    EXPECT_FLOAT_EQ(c.data<float>()[9], 50.5f / 256.0f);
+}
+
+TEST(Radiance, Orientations) {
+    // Three pixels written in file order with red 10, 20, 30 (one per value of the exponent 128).
+    const QByteArray px =
+        quad(10, 0, 0, 128) + quad(20, 0, 0, 128) + quad(30, 0, 0, 128) + quad(40, 0, 0, 128);
+    struct Case {
+        const char* resolution;
+        int width, height;
+        int first_at;  // index (y * width + x) where the first file pixel lands
+    };
+    const Case cases[] = {
+        {"-Y 2 +X 2", 2, 2, 0},  // standard: top-left first
+        {"+Y 2 +X 2", 2, 2, 2},  // bottom-up
+        {"-Y 2 -X 2", 2, 2, 1},  // right to left
+        {"-X 2 +Y 2", 2, 2, 3},  // column-major from the right, bottom first
+        {"+X 4 -Y 1", 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        const SampleArray a = decode_rgbe(radiance(c.resolution, px));
+        ASSERT_EQ(a.shape()[1], std::size_t(c.width));
+        ASSERT_EQ(a.shape()[0], std::size_t(c.height));
+        EXPECT_FLOAT_EQ(a.data<float>()[c.first_at * 3], 10.5f / 256.0f);
+    }
+}
+
+TEST(Radiance, XyzIsConvertedAndHeadersWithoutMagicAreRead) {
+    const SampleArray xyz =
+        decode_rgbe(radiance("-Y 1 +X 1", quad(128, 128, 128, 129), "32-bit_rle_xyze"));
+    // Equal X, Y, Z is slightly pink in sRGB primaries: red above blue above green is not assumed,
+    // only that it differs from the grey an RGBE file would give.
+    EXPECT_NE(xyz.data<float>()[0], xyz.data<float>()[1]);
+    const SampleArray plain =
+        decode_rgbe("GAMMA=1\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n" + quad(64, 64, 64, 128));
+    EXPECT_FLOAT_EQ(plain.data<float>()[0], 64.5f / 256.0f);
+}
+
+TEST(Radiance, BadInput) {
+    const struct {
+        QByteArray bytes;
+    } bad[] = {
+        {radiance("-Y 2 +X 2", quad(1, 2, 3, 128))},            // pixels missing
+        {radiance("-Y 0 +X 2", QByteArray())},                  // empty
+        {radiance("-Y 2 -Y 2", quad(1, 2, 3, 128))},            // same axis twice
+        {radiance("-Y 300000 +X 300000", quad(1, 2, 3, 128))},  // far beyond the data
+        {radiance("-Y 1 +X 1", quad(1, 2, 3, 128), "32-bit_rle_abcd")},
+        {QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n")},          // no blank line
+        {radiance("-Y 1 +X 2", quad(1, 1, 1, 2) + quad(1, 2, 3, 4))},  // run before any pixel
+    };
+    for (const auto& c : bad)
+        EXPECT_THROW(decode_rgbe(c.bytes), LoadError) << c.bytes.left(60).toStdString();
+
+    QByteArray rle("\x02\x02\x00\x08", 4);
+    rle += QByteArray("\x88\x0a\x08\x01\x02\x03\x04\x05\x06\x07\x08\x84\x00\x84\x7f\x88\x81", 17);
+    for (const QByteArray& seed : {radiance("-Y 2 +X 8", rle + rle),
+                                   radiance("-X 2 +Y 2", quad(10, 0, 0, 128).repeated(4))}) {
+        testing::mutate(seed, [](const QByteArray& b) {
+            try {
+                decode_rgbe(b);
+            } catch (const LoadError&) {
+            }
+        });
+    }
+}
+
+TEST(Radiance, SampleFilesThroughTheChain) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/hdr"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.hdr")})) {
+        SCOPED_TRACE(name.toStdString());
+        const Decoded record = decode(dir.filePath(name));
+        ASSERT_TRUE(record.ok()) << record.error.toStdString();
+        EXPECT_EQ(record.format_name, QStringLiteral("Radiance HDR"));
+        EXPECT_EQ(info_value(record, QStringLiteral("Amostras")),
+                  QStringLiteral("3 canal(is), float32"));
+    }
+}
+
+QByteArray encode_jls(const std::vector<std::uint16_t>& samples, int w, int h, int bits) {
+    charls::jpegls_encoder encoder;
+    encoder.frame_info({std::uint32_t(w), std::uint32_t(h), bits, 1});
+    std::vector<std::byte> out(encoder.estimated_destination_size());
+    encoder.destination(out);
+    const std::size_t size = encoder.encode(samples);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size));
+}
+
+TEST(JpegLs, SixteenBitsShowTheirHighBytesAndTwelveBitsAreStretched) {
+    const SampleArray wide = decode_jls(encode_jls({0x0000, 0x12ff, 0xab00, 0xffff}, 2, 2, 16));
+    EXPECT_EQ(wide.type(), SampleType::UInt16);
+    const QImage image = array_to_qimage(wide);
+    EXPECT_EQ(qGray(image.pixel(1, 0)), 0x12);
+    EXPECT_EQ(qGray(image.pixel(0, 1)), 0xab);
+
+    // 12-bit data: 4095 is white, not 15.
+    const QImage twelve = array_to_qimage(decode_jls(encode_jls({0, 4095, 2048, 1}, 2, 2, 12)));
+    EXPECT_EQ(qGray(twelve.pixel(1, 0)), 255);
+    EXPECT_EQ(qGray(twelve.pixel(0, 1)), 128);
+}
+
+TEST(JpegLs, BadInputAndSamples) {
+    EXPECT_THROW(decode_jls(QByteArray("\xff\xd8\xff\xf7", 4)), LoadError);
+    testing::mutate(encode_jls({1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 3, 8), [](const QByteArray& b) {
+        try {
+            decode_jls(b);
+        } catch (const LoadError&) {
+        }
+    });
+    if (orvane::testing::samples_dir().isEmpty()) return;
+    const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/jls"));
+    const SampleArray line =
+        decode_jls(read_bytes(dir.filePath(QStringLiteral("16bit_3x2_rgb_interleave_line.jls"))));
+    const SampleArray sample =
+        decode_jls(read_bytes(dir.filePath(QStringLiteral("16bit_3x2_rgb_interleave_sample.jls"))));
+    ASSERT_EQ(line.byte_size(), sample.byte_size());
+    EXPECT_EQ(std::memcmp(line.bytes(), sample.bytes(), line.byte_size()), 0);
+    const Decoded record = decode(dir.filePath(QStringLiteral("t8c0e0.jls")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("JPEG-LS"));
+}
+
+TEST(JpegXr, LosslessFixtureAndSamples) {
+    const SampleArray a =
+        decode_jxr(read_bytes(orvane::testing::fixture(QStringLiteral("codecs/grad.jxr"))));
+    const QImage image = array_to_qimage(a);
+    ASSERT_EQ(image.size(), QSize(16, 12));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(15, 11), QColor(240, 220, 128));
+    EXPECT_THROW(decode_jxr(QByteArray("II\xbc\x01", 4)), LoadError);
+
+    if (orvane::testing::samples_dir().isEmpty()) return;
+    const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/jxr"));
+    const struct {
+        const char* name;
+        const char* amostras;
+    } cases[] = {
+        {"testcard_gray16.jxr", "1 canal(is), uint16"},
+        {"testcard_mono.jxr", "1 canal(is), bool"},
+        {"testcard_cmyk8.jxr", "3 canal(is), uint8"},
+        {"testcard_rgba8.jxr", "4 canal(is), uint8"},
+        {"testcard_rgb16.jxr", "4 canal(is), uint16"},
+        {"orientation6.jxr", "3 canal(is), uint8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded record = decode(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(record.ok()) << record.error.toStdString();
+        EXPECT_EQ(record.format_name, QStringLiteral("JPEG XR"));
+        EXPECT_EQ(info_value(record, QStringLiteral("Amostras")), QString::fromLatin1(c.amostras));
+    }
+}
+
+TEST(Lerc, FloatAndMultiValueBlobs) {
+    std::vector<float> values = {0.0f, 0.5f, 1.0f, 2.5f, -1.0f, 7.0f};
+    std::vector<unsigned char> blob(4096);
+    unsigned int size = 0;
+    ASSERT_EQ(lerc_encode(values.data(), 6, 1, 3, 2, 1, 0, nullptr, 0.0, blob.data(),
+                          unsigned(blob.size()), &size),
+              0u);
+    const QByteArray bytes(reinterpret_cast<const char*>(blob.data()), qsizetype(size));
+    const SampleArray a = decode_lerc(bytes);
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(a.type(), SampleType::Float32);
+    EXPECT_EQ(a.data<float>()[5], 7.0f);
+
+    std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    ASSERT_EQ(lerc_encode(rgb.data(), 1, 3, 2, 2, 1, 0, nullptr, 0.0, blob.data(),
+                          unsigned(blob.size()), &size),
+              0u);
+    const SampleArray b =
+        decode_lerc(QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(size)));
+    ASSERT_EQ(b.shape(), (std::vector<std::size_t>{2, 2, 3}));
+    EXPECT_EQ(array_to_qimage(b).pixelColor(1, 0), QColor(0, 255, 0));
+
+    testing::mutate(
+        bytes,
+        [](const QByteArray& m) {
+            try {
+                decode_lerc(m);
+            } catch (const LoadError&) {
+            }
+        },
+        2);
+}
+
+}  // namespace
+}  // namespace orvane::decoders
