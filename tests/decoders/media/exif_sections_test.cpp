@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 
+#include "decoders/decode.h"
 #include "decoders/exif_reader.h"
 #include "decoders/info_sections.h"
 #include "exif_blob.h"
+#include "media_test_util.h"
+#include "support/test_paths.h"
 
 namespace orvane::decoders {
 namespace {
@@ -293,6 +297,51 @@ TEST(ExifSections, NoExifOrMalformedExifGivesNothing) {
         }
         const ExifSections result = exif_sections(ExifReader::from_blob(mutated));
         for (const InfoSection& section : result.sections) EXPECT_FALSE(section.rows.empty());
+    }
+}
+
+}  // namespace
+}  // namespace orvane::decoders
+
+namespace orvane::decoders {
+namespace {
+
+TEST(ExifSections, SampleJpegsThroughDecode) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QDir samples(testing::samples_dir());
+    {
+        // Furnace Creek lies below sea level: altitude reference 1.
+        const Decoded record =
+            decode(samples.filePath(QStringLiteral("jpg-gps/FurnaceCreekInn.jpg")));
+        ASSERT_TRUE(record.ok());
+        ASSERT_TRUE(record.gps.has_value());
+        EXPECT_NEAR(record.gps->latitude, 36.448333, 1e-6);
+        EXPECT_NEAR(record.gps->longitude, -116.855, 1e-6);
+        EXPECT_EQ(testing::info_value(record, "Local", "Coordenadas"), "36.448333, -116.855000");
+        EXPECT_EQ(testing::info_value(record, "Local", "Altitude"), "-14 m");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Câmera"), "Canon PowerShot S5 IS");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Exposição"), "1/1000 s");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Abertura"), "f/4");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Compensação"), "<absent>");
+        EXPECT_EQ(testing::info_value(record, "Detalhes", "Data da foto"), "08/05/2008 09:54:28");
+        QStringList order;
+        for (const InfoSection& section : record.info) order << section.title;
+        EXPECT_EQ(order, (QStringList{"Arquivo", "Imagem", "Câmera", "Detalhes", "Local"}));
+    }
+    {
+        const Decoded record = decode(samples.filePath(QStringLiteral("jpg-gps/exiv2-bug528.jpg")));
+        ASSERT_TRUE(record.ok());
+        EXPECT_EQ(testing::info_value(record, "Local", "Coordenadas"), "47.616117, 1.516928");
+        EXPECT_EQ(testing::info_value(record, "Local", "Altitude"), "86 m");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Compensação"), "+0.3 EV");
+    }
+    {
+        // A GPS directory with a one-value latitude and no longitude: no position.
+        const Decoded record = decode(samples.filePath(QStringLiteral("jpg-gps/exif_gps.jpg")));
+        ASSERT_TRUE(record.ok());
+        EXPECT_FALSE(record.gps.has_value());
+        EXPECT_EQ(testing::info_value(record, "Local", "Coordenadas"), "<absent>");
+        EXPECT_EQ(testing::info_value(record, "Câmera", "Câmera"), "Make XXX-XXX");
     }
 }
 
