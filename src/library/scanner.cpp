@@ -1,5 +1,6 @@
 #include "library/scanner.h"
 
+#include "app/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
 #include "library/library_error.h"
@@ -11,6 +12,12 @@ namespace {
 
 QString join(const QString& folder, const QString& name) {
     return folder.endsWith(separator()) ? folder + name : folder + separator() + name;
+}
+
+// canonical() of an entry of a folder that is in canonical form already: a listed name holds no
+// separator and is neither "." nor "..", so only the case-folding of Windows is left to do.
+QString canonical_entry(const QString& folder, const QString& name) {
+    return join(folder, IS_WIN ? name.toLower() : name);
 }
 
 // The stored extension: the text after the name's last dot, lower-cased; empty when that dot is
@@ -39,15 +46,17 @@ QStringList unique_photo_roots(const QStringList& roots) {
 
 struct Scanner::Statements {
     explicit Statements(Connection& db)
-        : lookup(db.prepare("SELECT size,mtime,captured,latitude,longitude,metadata_read "
-                            "FROM images WHERE path=?")),
+        : folder_rows(db.prepare("SELECT path,name,size,mtime,captured,latitude,longitude,"
+                                 "metadata_read,rowid FROM images WHERE folder=?")),
           upsert(db.prepare(UPSERT_IMAGE)),
           touch(db.prepare("UPDATE images SET seen=? WHERE path=?")),
+          touch_row(db.prepare("UPDATE images SET seen=? WHERE rowid=? AND path=?")),
           prune(db.prepare("DELETE FROM images WHERE folder=? AND seen<>?")),
           forget_folder(db.prepare("DELETE FROM images WHERE folder=?")) {}
-    Statement lookup;
+    Statement folder_rows;
     Statement upsert;
     Statement touch;
+    Statement touch_row;
     Statement prune;
     Statement forget_folder;
 };
@@ -65,6 +74,8 @@ ScanResult Scanner::run(const QStringList& roots) {
     stamp_ = scan_stamp();
     last_report_ = std::chrono::steady_clock::now();
     db_.emplace(library_.connect());
+    // A scan touches every row of its roots: a larger page cache keeps the lookups in memory.
+    db_->execute("PRAGMA cache_size=-32768");
     statements_ = std::make_unique<Statements>(*db_);
 
     const QStringList accepted = register_roots(roots);
@@ -125,6 +136,18 @@ bool Scanner::list_folder(const QString& folder, std::vector<QString>& stack) {
         ++errors_;
         return false;
     }
+    // One read for the rows of the whole folder instead of one lookup per file.
+    known_.clear();
+    Statement& select = statements_->folder_rows;
+    select.bind(1, folder);
+    while (select.step()) {
+        known_.insert(select.text(0),
+                      KnownRow{select.integer(8), select.text(1), select.integer(2),
+                               select.integer(3), select.integer(7) != 0,
+                               PhotoMetadata{select.optional_text(4), select.optional_real(5),
+                                             select.optional_real(6)}});
+    }
+    select.reset();
     bool complete = true;
     DirectoryEntry entry;
     for (;;) {
@@ -153,7 +176,8 @@ bool Scanner::list_folder(const QString& folder, std::vector<QString>& stack) {
             if (!SKIP.contains(entry.name.toCaseFolded())) {
                 const QString child = join(folder, entry.name);
                 try {
-                    if (!program_directory(child, true)) stack.push_back(canonical(child));
+                    if (!program_directory(child, true))
+                        stack.push_back(canonical_entry(folder, entry.name));
                 } catch (const FileSystemError&) {
                     ++errors_;
                     complete = false;
@@ -178,7 +202,7 @@ Scanner::FileOutcome Scanner::handle_file(const QString& folder, const Directory
     }
     // Replaced by something else since the listing: treated like any unsupported entry.
     if (status.kind != EntryKind::Regular) return FileOutcome::Skipped;
-    const QString path = canonical(join(folder, entry.name));
+    const QString path = canonical_entry(folder, entry.name);
     if (is_placeholder(status)) {
         // Its data is not on this disk: keep an existing row alive, never open the file.
         placeholders_ << path;
@@ -190,18 +214,18 @@ Scanner::FileOutcome Scanner::handle_file(const QString& folder, const Directory
     }
 
     std::optional<PhotoMetadata> metadata;
-    Statement& lookup = statements_->lookup;
-    lookup.bind(1, path);
-    if (lookup.step() && lookup.integer(5) != 0 && lookup.integer(0) == status.size &&
-        lookup.integer(1) == status.mtime_ns) {
-        metadata = PhotoMetadata{lookup.optional_text(2), lookup.optional_real(3),
-                                 lookup.optional_real(4)};
+    std::optional<qint64> unchanged_rowid;
+    const auto known = known_.constFind(path);
+    if (known != known_.constEnd() && known->metadata_read && known->size == status.size &&
+        known->mtime == status.mtime_ns) {
+        metadata = known->metadata;
+        // The full write would store exactly what the row holds already, but the stamp.
+        if (known->name == entry.name) unchanged_rowid = known->rowid;
     }
-    lookup.reset();
     if (!metadata) metadata = photo_metadata(path);
 
-    batch_.push_back(PendingRow{path, folder, entry.name, stored_ext(entry.name), status.size,
-                                status.mtime_ns, *metadata});
+    batch_.push_back(PendingRow{unchanged_rowid, path, folder, entry.name, stored_ext(entry.name),
+                                status.size, status.mtime_ns, *metadata});
     ++count_;
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
@@ -247,7 +271,13 @@ void Scanner::flush() {
     if (batch_.empty() && placeholders_.isEmpty()) return;
     db_->begin_write();
     Statement& upsert = statements_->upsert;
+    Statement& touch_row = statements_->touch_row;
     for (const PendingRow& row : batch_) {
+        if (row.unchanged_rowid) {
+            touch_row.bind(1, stamp_).bind(2, *row.unchanged_rowid).bind(3, row.path);
+            touch_row.run();
+            continue;
+        }
         upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);
         upsert.bind(5, row.size).bind(6, row.mtime).bind(7, stamp_);
         upsert.bind(8, row.metadata.captured).bind(9, row.metadata.latitude);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +36,10 @@ class Scanner {
     ScanResult run(const QStringList& roots);
 
   private:
+    // A row to write: in full through UPSERT_IMAGE, or, for a file that has not changed since its
+    // row was written (`unchanged_rowid` set), only its new stamp.
     struct PendingRow {
+        std::optional<qint64> unchanged_rowid;
         QString path;
         QString folder;
         QString name;
@@ -45,6 +49,15 @@ class Scanner {
         PhotoMetadata metadata;
     };
     struct Statements;
+    // What the catalogue holds of one file of the folder being listed.
+    struct KnownRow {
+        qint64 rowid;
+        QString name;
+        qint64 size;
+        qint64 mtime;
+        bool metadata_read;
+        PhotoMetadata metadata;
+    };
 
     bool cancelled() const { return is_cancelled(cancel_); }
     QStringList register_roots(const QStringList& roots);
@@ -68,6 +81,7 @@ class Scanner {
     std::chrono::steady_clock::time_point last_report_;
     ProgramCache cache_;
     std::vector<PendingRow> batch_;
+    QHash<QString, KnownRow> known_;  // rows of the folder being listed, by path
     QStringList placeholders_;
     std::optional<Connection> db_;
     std::unique_ptr<Statements> statements_;

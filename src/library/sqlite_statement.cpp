@@ -118,10 +118,9 @@ double Statement::real(int column) const {
 }
 
 QString Statement::text(int column) const {
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!data) return {};
-    const int bytes = sqlite3_column_bytes16(stmt_, column);
-    return QString(reinterpret_cast<const QChar*>(data), bytes / 2);
+    return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
 }
 
 std::optional<QString> Statement::optional_text(int column) const {
