@@ -12,6 +12,7 @@ using namespace orvane;
 
 void fill(const library::Library& library, int rows) {
     library::Connection db = library.connect();
+    db.execute("PRAGMA cache_size=-262144");  // the whole load stays in memory until its commit
     library::Statement insert = db.prepare(
         "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen,captured,latitude,"
         "longitude,metadata_read) VALUES(?,?,?,?,?,?,?,'1',?,?,?,1)");

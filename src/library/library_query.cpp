@@ -1,4 +1,6 @@
 // Library::query: one page of the filtered, ordered catalogue.
+#include <limits>
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QVariantList>
@@ -12,13 +14,13 @@ namespace {
 const char* const MODIFIED_DATE = "date(mtime/1000000000,'unixepoch','localtime')";
 
 // A bound written as %Y-%m-%d: four-digit year, one- or two-digit month and day, a real date.
-void check_date(const QString& bound) {
+QDate checked_date(const QString& bound) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const QRegularExpressionMatch match = pattern.match(bound);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
                          match.captured(3).toInt());
-        if (date.isValid()) return;
+        if (date.isValid()) return date;
     }
     throw DateParseError(
         QStringLiteral("Data inválida: '%1' não segue o formato AAAA-MM-DD").arg(bound));
@@ -30,6 +32,17 @@ QString order_clause(const QString& order) {
     if (order == QStringLiteral("size")) return QStringLiteral("size DESC,path");
     if (order == QStringLiteral("capture")) return QStringLiteral("captured DESC,path");
     throw OrderLookupError(QStringLiteral("Ordem desconhecida: '%1'").arg(order));
+}
+
+// Nanoseconds since the epoch of UTC midnight `days` days after the day of `date`, clamped to
+// what the column can hold.
+qint64 utc_midnight_ns(const QDate& date, qint64 days) {
+    const qint64 day = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay() + days;
+    constexpr qint64 NS_PER_DAY = 86400LL * 1000000000LL;
+    constexpr qint64 LIMIT = std::numeric_limits<qint64>::max() / NS_PER_DAY;
+    if (day >= LIMIT) return std::numeric_limits<qint64>::max();
+    if (day <= -LIMIT) return std::numeric_limits<qint64>::min();
+    return day * NS_PER_DAY;
 }
 
 void bind_all(Statement& statement, const QVariantList& parameters) {
@@ -66,15 +79,27 @@ QueryPage Library::query(const QueryOptions& options) const {
     const QString date_expression = options.date_field == QStringLiteral("capture")
                                         ? QStringLiteral("captured")
                                         : QString::fromUtf8(MODIFIED_DATE);
+    // The local calendar date of a time lies within a day of its UTC date, so a range on the raw
+    // time two days wider than the bounds keeps every matching row and lets SQLite walk the
+    // image_date index instead of computing the local date of every row.
+    const bool modified = options.date_field != QStringLiteral("capture");
     if (!options.date_from.isEmpty()) {
-        check_date(options.date_from);
+        const QDate from = checked_date(options.date_from);
         conditions << date_expression + QStringLiteral(">=?");
         parameters << options.date_from;
+        if (modified) {
+            conditions << QStringLiteral("mtime>=?");
+            parameters << utc_midnight_ns(from, -2);
+        }
     }
     if (!options.date_to.isEmpty()) {
-        check_date(options.date_to);
+        const QDate to = checked_date(options.date_to);
         conditions << date_expression + QStringLiteral("<=?");
         parameters << options.date_to;
+        if (modified) {
+            conditions << QStringLiteral("mtime<?");
+            parameters << utc_midnight_ns(to, 3);
+        }
     }
     const QString where = conditions.join(QStringLiteral(" AND "));
     const QString order = order_clause(options.order);
@@ -82,7 +107,10 @@ QueryPage Library::query(const QueryOptions& options) const {
     Connection db = connect();
     QueryPage page;
     {
-        Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM images WHERE ") + where);
+        // Without filters SQLite counts the rows of a b-tree directly, which "WHERE 1=1" prevents.
+        Statement count = db.prepare(
+            conditions.size() == 1 ? QStringLiteral("SELECT count(*) FROM images")
+                                   : QStringLiteral("SELECT count(*) FROM images WHERE ") + where);
         bind_all(count, parameters);
         if (count.step()) page.total = count.integer(0);
     }

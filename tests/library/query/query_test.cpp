@@ -140,29 +140,52 @@ TEST_F(Query, FolderFilterCoversTheSubtreeOnly) {
 }
 
 TEST_F(Query, ModificationDatesAreLocalCalendarDays) {
-    // Three hours behind UTC, without daylight saving: the rows below straddle local midnight.
+    // Rows around local midnight of 2024-01-01 in zones far from UTC on both sides, without
+    // daylight saving. POSIX zone names count hours west of UTC.
+    struct Zone {
+        const char* tz;
+        qint64 offset_hours;  // local time minus UTC
+    };
+    const Zone zones[] = {{"XYZ+3", -3}, {"XYZ-14", 14}, {"XYZ+12", -12}};
     const QByteArray old_tz = qgetenv("TZ");
     const bool had_tz = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "XYZ+3");
-    tzset();
-    const qint64 jan1_utc = 1704067200LL;                            // 2024-01-01 00:00 UTC
-    add({{.path = "/f/a.jpg", .mtime = (jan1_utc + 2 * 3600) * NS},  // 12-31 23:00
-         {.path = "/f/b.jpg", .mtime = (jan1_utc + 3 * 3600) * NS},  // 01-01 00:00
-         {.path = "/f/c.jpg", .mtime = (jan1_utc + 26 * 3600 + 59 * 60) * NS},  // 01-01 23:59
-         {.path = "/f/d.jpg", .mtime = (jan1_utc + 27 * 3600) * NS + 5}});      // 01-02 00:00
-    const QStringList one_day =
-        paths({.order = "name", .date_from = "2024-01-01", .date_to = "2024-01-01"});
-    const QStringList from = paths({.order = "name", .date_from = "2024-01-02"});
-    const QStringList to = paths({.order = "name", .date_to = "2023-12-31"});
-    if (had_tz) {
-        qputenv("TZ", old_tz);
-    } else {
-        qunsetenv("TZ");
+    const qint64 jan1_utc = 1704067200LL;  // 2024-01-01 00:00 UTC
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        {
+            Connection db = library.connect();
+            db.execute("DELETE FROM images");
+        }
+        const qint64 midnight = jan1_utc - zone.offset_hours * 3600;
+        add({{.path = "/f/a.jpg", .mtime = (midnight - 3600) * NS},         // 12-31 23:00
+             {.path = "/f/b.jpg", .mtime = midnight * NS},                  // 01-01 00:00
+             {.path = "/f/c.jpg", .mtime = (midnight + 86399) * NS + 999},  // 01-01 23:59
+             {.path = "/f/d.jpg", .mtime = (midnight + 86400) * NS}});      // 01-02 00:00
+        qputenv("TZ", zone.tz);
+        tzset();
+        const QStringList one_day =
+            paths({.order = "name", .date_from = "2024-01-01", .date_to = "2024-01-01"});
+        const QStringList from = paths({.order = "name", .date_from = "2024-01-02"});
+        const QStringList to = paths({.order = "name", .date_to = "2023-12-31"});
+        if (had_tz) {
+            qputenv("TZ", old_tz);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+        EXPECT_EQ(one_day, QStringList({"/f/b.jpg", "/f/c.jpg"}));
+        EXPECT_EQ(from, QStringList({"/f/d.jpg"}));
+        EXPECT_EQ(to, QStringList({"/f/a.jpg"}));
     }
-    tzset();
-    EXPECT_EQ(one_day, QStringList({"/f/b.jpg", "/f/c.jpg"}));
-    EXPECT_EQ(from, QStringList({"/f/d.jpg"}));
-    EXPECT_EQ(to, QStringList({"/f/a.jpg"}));
+}
+
+TEST_F(Query, DateBoundsFarFromTodayStillWork) {
+    add({{.path = "/f/old.jpg", .mtime = -86400 * 365 * NS},    // 1969
+         {.path = "/f/new.jpg", .mtime = 4102444800LL * NS}});  // 2100
+    EXPECT_EQ(paths({.order = "name", .date_from = "0001-01-01", .date_to = "9999-12-31"}),
+              QStringList({"/f/new.jpg", "/f/old.jpg"}));
+    EXPECT_EQ(paths({.date_to = "1969-12-31"}), QStringList({"/f/old.jpg"}));
+    EXPECT_EQ(paths({.date_from = "2099-12-30"}), QStringList({"/f/new.jpg"}));
 }
 
 TEST_F(Query, CaptureDatesAndCaptureOrder) {
