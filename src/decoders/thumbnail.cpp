@@ -82,8 +82,8 @@ std::optional<QImage> svg_route(const QString& path, int size) {
     return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// A JPEG decoded with DCT scaling, or a WebP decoded at reduced scale; else the codec library's
-// first frame at full size.
+// A JPEG decoded with DCT scaling, a WebP decoded at reduced scale, a HEIF file's embedded
+// thumbnail when it is large enough; else the codec library's first frame at full size.
 CodecImage open_reduced(const QString& path, const QString& ext, int size) {
     const QByteArray name = QFile::encodeName(path);
     const QString loader = vips_loader(name);
@@ -102,6 +102,12 @@ CodecImage open_reduced(const QString& path, const QString& ext, int size) {
         return CodecImage::from_vips(vips::VImage::webpload(
             name.constData(),
             vips::VImage::option()->set("scale", scale)->set("access", VIPS_ACCESS_SEQUENTIAL)));
+    }
+    if (loader == QLatin1String("heifload")) {
+        // The file's own small picture, when it is at least as large as the thumbnail.
+        vips::VImage small = vips::VImage::heifload(name.constData(),
+                                                    vips::VImage::option()->set("thumbnail", true));
+        if (std::max(small.width(), small.height()) >= size) return CodecImage::from_vips(small);
     }
     return CodecImage::open(path, ext);
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,6 +124,33 @@ TEST(Thumbnail, UnreadableFilesGiveNothing) {
     EXPECT_TRUE(thumbnail(svg, 256).isNull());
     EXPECT_TRUE(thumbnail(dir.filePath(QStringLiteral("missing.jpg")), 256).isNull());
     EXPECT_TRUE(thumbnail(media("anim.gif"), 0).isNull());
+}
+
+TEST(Thumbnail, PublicSamples) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QDir samples(testing::samples_dir());
+    struct Case {
+        const char* file;
+        QSize size;
+    } cases[] = {
+        {"heic/IMG_3578.heic", {256, 192}},       // 4032 x 3024 with a 320 x 240 thumbnail
+        {"heic/orientation6.heic", {256, 85}},    // turned by libheif itself
+        {"jpg-orient/Portrait_6.jpg", {0, 256}},  // portrait once upright
+        {"jpg-orient/Landscape_8.jpg", {256, 0}},
+        {"jpg-icc/pil_sample_cmyk.jpg", {0, 0}},  // CMYK: any size, but a picture
+        {"pef/jolstravatnet_K3II_truncated.pef", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = thumbnail(samples.filePath(QString::fromLatin1(c.file)), 256);
+        ASSERT_FALSE(image.isNull()) << c.file;
+        EXPECT_LE(std::max(image.width(), image.height()), 256) << c.file;
+        if (c.size.width() > 0) {
+            EXPECT_EQ(image.width(), c.size.width()) << c.file;
+        }
+        if (c.size.height() > 0) {
+            EXPECT_EQ(image.height(), c.size.height()) << c.file;
+        }
+    }
 }
 
 TEST(Thumbnail, ManyThreadsAtOnce) {
