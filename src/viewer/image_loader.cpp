@@ -51,8 +51,8 @@ void ImageLoader::go(int i, int direction) {
     if (w_.files.isEmpty() || i < 0 || i >= w_.files.size()) return;
     w_.index = i;
     w_.sync_strip();
-    w_.update_title();
     w_.page_index = 0;
+    w_.update_ui_state();  // title, counter and what the new position enables
     const QString path = w_.files[i];
     if (RecordPtr record = cache.take_use(path)) {
         end_loading_notice();

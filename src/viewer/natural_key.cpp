@@ -7,7 +7,9 @@
 namespace orvane::viewer {
 
 NaturalKey::NaturalKey(const QString& name) {
-    const QList<uint> folded = name.toCaseFolded().toUcs4();
+    // Full case folding: upper-casing expands characters such as ß to SS before folding, as
+    // simple folding alone would keep them apart.
+    const QList<uint> folded = name.toUpper().toLower().toCaseFolded().toUcs4();
     std::u32string text;
     std::string digits;
     bool in_digits = false;

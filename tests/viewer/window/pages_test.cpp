@@ -1,0 +1,136 @@
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "viewer/image_canvas.h"
+#include "viewer/page_player.h"
+#include "viewer/toast.h"
+#include "viewer/top_bar.h"
+#include "viewer/viewer_actions.h"
+#include "window_fixture.h"
+
+using orvane::testing::wait_until;
+using orvane::testing::WindowTest;
+
+namespace {
+
+using PagesTest = WindowTest;
+
+TEST_F(PagesTest, AThreePageTiffIsPagedWithoutWrapping) {
+    const QString tif = copy("three_pages.tif", "doc.tif");
+    w->show();
+    w->open_path(tif);
+    ASSERT_TRUE(shows(tif));
+    ASSERT_TRUE(w->current->ok()) << w->current->error.toStdString();
+    ASSERT_EQ(w->current->page_count, 3);
+    EXPECT_TRUE(w->topbar->page_box->isVisibleTo(w.get()));
+    EXPECT_EQ(w->topbar->lbl_page->text(), "1 / 3");
+    w->actions->a_page_prev->trigger();  // already on page 1
+    EXPECT_EQ(w->page_index, 0);
+    w->canvas->rotate(90);
+    w->actions->a_page_next->trigger();
+    EXPECT_EQ(w->topbar->lbl_page->text(), "2 / 3");
+    ASSERT_TRUE(wait_until([&] { return w->canvas->image().size() == QSize(90, 120); }));
+    EXPECT_EQ(w->canvas->rotation(), 90);  // the transform stays across pages
+    w->actions->a_page_next->trigger();
+    ASSERT_TRUE(wait_until([&] { return w->current->pages.size() == 3; }));
+    EXPECT_EQ(w->page_index, 2);
+    EXPECT_EQ(w->topbar->lbl_page->text(), "3 / 3");
+    w->actions->a_page_next->trigger();
+    EXPECT_EQ(w->page_index, 2);
+    // Pages already rendered show at once.
+    w->actions->a_page_prev->trigger();
+    EXPECT_EQ(w->canvas->image().size(), QSize(90, 120));
+}
+
+TEST_F(PagesTest, PagesKeptAreTheFirstAndTheTwelveRenderedLast) {
+    const QString tif = copy("three_pages.tif", "doc.tif");
+    w->open_path(tif);
+    ASSERT_TRUE(shows(tif));
+    ASSERT_TRUE(w->current->ok());
+    const QImage page(4, 4, QImage::Format_RGB32);
+    for (int i = 1; i <= 20; ++i) w->player->on_page(tif, i, page);
+    std::vector<int> kept;
+    for (const auto& [n, img] : w->current->pages) kept.push_back(n);
+    EXPECT_EQ(kept, (std::vector<int>{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    // A page that cannot be rendered keeps the one on screen and says so.
+    const QImage before = w->canvas->image();
+    w->player->on_page(tif, 0 + 4, QImage());
+    EXPECT_EQ(w->toast->text(), "Não deu para abrir a página 5");
+    EXPECT_EQ(w->canvas->image(), before);
+    // A page of another file is dropped.
+    w->player->on_page(tif + "x", 30, page);
+    EXPECT_EQ(w->current->pages.size(), 13u);
+}
+
+TEST_F(PagesTest, AGifLoopsStepsByFrameAndPausesWithSpace) {
+    const QString gif = copy("three_frames.gif", "anim.gif");
+    w->show();
+    w->activateWindow();
+    w->open_path(gif);
+    ASSERT_TRUE(shows(gif));
+    ASSERT_TRUE(w->current->animated);
+    ASSERT_EQ(w->current->frames.size(), 3);
+    EXPECT_TRUE(w->anim_playing);
+    EXPECT_TRUE(w->topbar->btn_anim->isVisibleTo(w.get()));
+    // Three frames of 100 ms: a cycle every 300 ms.
+    ASSERT_TRUE(wait_until([&] { return w->anim_cycles >= 2; }, 3000));
+    w->player->frame_step(+1);
+    EXPECT_FALSE(w->anim_playing);
+    const int at = w->anim_index;
+    w->actions->a_frame_next->trigger();
+    EXPECT_EQ(w->anim_index, (at + 1) % 3);
+    EXPECT_EQ(w->toast->text(), QString("Quadro %1 / 3").arg((at + 1) % 3 + 1));
+    const int cycles = w->anim_cycles;
+    w->actions->a_frame_prev->trigger();
+    w->actions->a_frame_prev->trigger();
+    EXPECT_EQ(w->anim_index, (at + 2) % 3);  // wraps backwards
+    EXPECT_EQ(w->anim_cycles, cycles);       // stepping does not count cycles
+    QTest::qWait(250);
+    EXPECT_EQ(w->anim_index, (at + 2) % 3);  // paused
+    w->actions->a_space->trigger();          // resumes
+    EXPECT_TRUE(w->anim_playing);
+    ASSERT_TRUE(wait_until([&] { return w->anim_index != (at + 2) % 3; }, 1000));
+    w->actions->a_space->trigger();  // pauses
+    EXPECT_FALSE(w->anim_playing);
+    const int frame = w->anim_index;
+    QTest::qWait(250);
+    EXPECT_EQ(w->anim_index, frame);
+}
+
+TEST_F(PagesTest, SpaceOnAStillImageGoesToTheNext) {
+    const QString a = copy("red.png", "a.png");
+    const QString b = copy("blue.jpg", "b.jpg");
+    w->open_path(a);
+    ASSERT_TRUE(shows(a));
+    w->actions->a_space->trigger();
+    EXPECT_EQ(w->index, 1);
+    ASSERT_TRUE(shows(b));
+}
+
+TEST_F(PagesTest, ViewCommandsNeedAnImageAndResetWithTheNextFile) {
+    w->player->rotate(90);  // nothing shown: nothing happens
+    EXPECT_EQ(w->canvas->rotation(), 0);
+    const QString a = copy("red.png", "a.png");
+    const QString b = copy("blue.jpg", "b.jpg");
+    w->open_path(a);
+    ASSERT_TRUE(shows(a));
+    w->actions->a_rot_r->trigger();
+    w->actions->a_flip_h->trigger();
+    EXPECT_EQ(w->canvas->rotation(), 90);
+    EXPECT_TRUE(w->canvas->flips().first);
+    w->actions->a_rot_l->trigger();
+    w->actions->a_rot_l->trigger();
+    EXPECT_EQ(w->canvas->rotation(), 270);
+    w->step(+1);
+    ASSERT_TRUE(shows(b));
+    EXPECT_EQ(w->canvas->rotation(), 0);
+    EXPECT_FALSE(w->canvas->has_transform());
+    w->player->zoom_to(4.0);
+    EXPECT_DOUBLE_EQ(w->canvas->zoom(), 4.0);
+    EXPECT_EQ(w->topbar->zoom_btn->text(), "400%");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include "support/test_paths.h"
+#include "viewer/settings.h"
+
+namespace orvane::testing {
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void WindowTest::SetUp() {
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_TRUE(config.isValid());
+    w = std::make_unique<viewer::MainWindow>(
+        std::make_unique<viewer::Settings>(config.filePath(QStringLiteral("configuracoes.ini"))));
+}
+
+void WindowTest::TearDown() {
+    if (w) w->close();
+    w.reset();
+}
+
+QString WindowTest::folder(const QString& sub) const {
+    const QString dir = sub.isEmpty() ? scratch.path() : scratch.filePath(sub);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString WindowTest::copy(const QString& fixture_name, const QString& as, const QString& sub) {
+    const QString target = QDir(folder(sub)).filePath(as);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("viewer/") + fixture_name), target))
+        << as.toStdString();
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+bool WindowTest::shows(const QString& path, int ms) {
+    return wait_until([&] { return w->current && w->current->path == path; }, ms);
+}
+
+}  // namespace orvane::testing
