@@ -2,9 +2,12 @@
 
 // Small helpers of the catalogue benchmarks: timing, synthetic trees and the result line.
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include <ctime>
 #include <functional>
 
 #include <QDir>
@@ -18,6 +21,14 @@ inline double seconds_of(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of this process (all threads), in seconds: on a machine shared with other work
+// it shows what the operation itself costs.
+inline double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Best of `runs` timings: the figure least disturbed by other work on the machine.
@@ -50,6 +61,14 @@ inline void make_tree(const QString& root, int files, int per_folder, const QByt
     }
 }
 
+// Processor time used so far by finished child processes, in seconds.
+inline double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Runs a shell command with its output thrown away; returns the seconds it took.
 inline double time_command(const QString& command) {
     double elapsed = 0;
@@ -66,7 +85,7 @@ inline double time_command(const QString& command) {
 
 inline void line(const char* figure, const QString& ours, const QString& anchor, const char* target,
                  bool met) {
-    std::printf("%-44s ours: %-22s anchor: %-26s target: %-22s %s\n", figure, qPrintable(ours),
+    std::printf("%-44s ours: %-28s anchor: %-36s target: %-20s %s\n", figure, qPrintable(ours),
                 qPrintable(anchor), target, met ? "MET" : "NOT MET");
     std::fflush(stdout);
 }

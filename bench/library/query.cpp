@@ -81,14 +81,19 @@ int main() {
     for (const Case& c : cases) {
         library::QueryPage page;
         library.query(c.options);  // warm the page cache
-        const double ms = 1000 * bench::best_of(5, [&] { page = library.query(c.options); });
-        const QString ours = QString("%1 ms").arg(ms, 0, 'f', 1);
+        double cpu_ms = 1e300;
+        const double ms = 1000 * bench::best_of(5, [&] {
+                              const double cpu_start = bench::cpu_seconds();
+                              page = library.query(c.options);
+                              cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
+                          });
+        const QString ours = QString("%1 ms (cpu %2 ms)").arg(ms, 0, 'f', 1).arg(cpu_ms, 0, 'f', 1);
         const QString anchor = QString("%1 rows, total %2").arg(page.rows.size()).arg(page.total);
         if (c.target_ms > 0) {
             bench::line(c.figure, ours, anchor, qPrintable(QString("< %1 ms").arg(c.target_ms)),
                         ms < c.target_ms);
         } else {
-            std::printf("%-44s ours: %-22s anchor: %-26s (no target)\n", c.figure, qPrintable(ours),
+            std::printf("%-44s ours: %-28s anchor: %-36s (no target)\n", c.figure, qPrintable(ours),
                         qPrintable(anchor));
         }
     }

@@ -18,16 +18,26 @@ int main() {
         return 1;
     }
     library::ScanResult again;
-    const double ours = bench::best_of(3, [&] { again = library.scan({tree}); });
+    double ours_cpu = 1e300;
+    const double ours = bench::best_of(3, [&] {
+        const double start = bench::cpu_seconds();
+        again = library.scan({tree});
+        ours_cpu = std::min(ours_cpu, bench::cpu_seconds() - start);
+    });
     if (again.count != FILES) return 1;
-    const double find = [&] {
-        double best = 1e300;
-        for (int i = 0; i < 3; ++i)
-            best = std::min(best, bench::time_command("find '" + tree + "' -printf '%s %T@\\n'"));
-        return best;
-    }();
-    bench::line("rescan, 100,000 unchanged files", QString("%1 s").arg(ours, 0, 'f', 3),
-                QString("find %1 s (x%2)").arg(find, 0, 'f', 3).arg(ours / find, 0, 'f', 2),
+    double find = 1e300;
+    double find_cpu = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const double start = bench::children_cpu_seconds();
+        find = std::min(find, bench::time_command("find '" + tree + "' -printf '%s %T@\\n'"));
+        find_cpu = std::min(find_cpu, bench::children_cpu_seconds() - start);
+    }
+    bench::line("rescan, 100,000 unchanged files",
+                QString("%1 s (cpu %2 s)").arg(ours, 0, 'f', 3).arg(ours_cpu, 0, 'f', 3),
+                QString("find %1 s (cpu %2 s) x%3")
+                    .arg(find, 0, 'f', 3)
+                    .arg(find_cpu, 0, 'f', 3)
+                    .arg(ours / find, 0, 'f', 2),
                 "<= 3 x find", ours <= 3 * find);
     return 0;
 }
