@@ -1,0 +1,50 @@
+#include "bench_support.h"
+
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QThread>
+
+namespace orvane::bench {
+
+QImage photo(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(30, 90, 160));
+    g.setColorAt(0.5, QColor(220, 180, 90));
+    g.setColorAt(1, QColor(40, 120, 60));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 120), 3));
+    for (int x = 0; x < width; x += 97) p.drawLine(x, 0, width - x, height);
+    return img;
+}
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    const double end = now_ms() + ms;
+    while (!done()) {
+        if (now_ms() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done()) QThread::usleep(200);
+    }
+    return true;
+}
+
+double peak_rss_mib() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+}  // namespace orvane::bench

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QString>
+
+namespace orvane::bench {
+
+// A photo-like test image (gradients and a grid) of the given size.
+QImage photo(int width, int height);
+// Runs the event loop until done() holds or ms pass; true when it held.
+bool wait_until(const std::function<bool()>& done, int ms);
+// Peak resident memory of this process in MiB (VmHWM).
+double peak_rss_mib();
+// Milliseconds with a fraction since an arbitrary start.
+double now_ms();
+
+}  // namespace orvane::bench
