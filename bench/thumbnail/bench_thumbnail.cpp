@@ -188,7 +188,8 @@ int cli(int argc, char** argv) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && std::string(argv[1]) == "--cli") {
-        QGuiApplication app(argc, argv);
+        // Rasters and RAW files need no GUI session: the lightest application object.
+        QCoreApplication app(argc, argv);
         return cli(argc, argv);
     }
     QGuiApplication app(argc, argv);

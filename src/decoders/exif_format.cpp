@@ -91,6 +91,7 @@ std::optional<QString> exposure(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) return std::nullopt;
     if (seconds < 1) {
         const double denominator = std::nearbyint(1.0 / seconds);  // halves to even
+        if (!std::isfinite(denominator)) return std::nullopt;
         return QStringLiteral("1/") + fixed(denominator, 0) + QStringLiteral(" s");
     }
     return general(seconds) + QStringLiteral(" s");
