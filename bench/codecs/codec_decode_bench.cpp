@@ -43,22 +43,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     initialize_decoders();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QStringList families = {QStringLiteral("exr"), QStringLiteral("hdr"), QStringLiteral("jxr"),
-                                  QStringLiteral("jls"), QStringLiteral("dds"), QStringLiteral("psd"),
-                                  QStringLiteral("psb"), QStringLiteral("kra"), QStringLiteral("ora"),
-                                  QStringLiteral("jph"), QStringLiteral("j2k"), QStringLiteral("jp2")};
+    const QStringList families = {
+        QStringLiteral("exr"), QStringLiteral("hdr"), QStringLiteral("jxr"), QStringLiteral("jls"),
+        QStringLiteral("dds"), QStringLiteral("psd"), QStringLiteral("psb"), QStringLiteral("kra"),
+        QStringLiteral("ora"), QStringLiteral("jph"), QStringLiteral("j2k"), QStringLiteral("jp2")};
     std::map<QString, QStringList> files;
     QStringList folders = {QStringLiteral(ORVANE_CODEC_FIXTURES)};
     const QString samples = QStringLiteral(ORVANE_SAMPLES);
     for (const QString& f : families)
-        if (QDir(samples + QLatin1Char('/') + f).exists()) folders << samples + QLatin1Char('/') + f;
+        if (QDir(samples + QLatin1Char('/') + f).exists())
+            folders << samples + QLatin1Char('/') + f;
     for (const QString& folder : folders)
         for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
-            if (families.contains(fi.suffix().toLower())) files[fi.suffix().toLower()] << fi.filePath();
+            if (families.contains(fi.suffix().toLower()))
+                files[fi.suffix().toLower()] << fi.filePath();
 
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("copy.v"));
-    std::printf("%-6s %5s %14s %14s %16s\n", "family", "files", "ours ms/file", "vips copy ms", "vips-read files");
+    std::printf("%-6s %5s %14s %14s %16s\n", "family", "files", "ours ms/file", "vips copy ms",
+                "vips-read files");
     for (const auto& [family, paths] : files) {
         double ours_total = 0, vips_total = 0, ours_on_vips = 0;
         int ok = 0, vips_ok = 0;
@@ -68,7 +71,8 @@ int main(int argc, char** argv) {
             for (int r = 0; r < runs; ++r) {
                 const auto start = Clock::now();
                 const Decoded d = decode(path);
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                times.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 good = good && d.ok();
             }
             if (!good) continue;
@@ -86,10 +90,12 @@ int main(int argc, char** argv) {
         }
         std::printf("%-6s %5d %14.2f", qPrintable(family), ok, ok ? ours_total / ok : 0.0);
         if (vips_ok)
-            std::printf(" %14.2f %10d (ours %.2f on them)\n", vips_total / vips_ok, vips_ok, ours_on_vips / vips_ok);
+            std::printf(" %14.2f %10d (ours %.2f on them)\n", vips_total / vips_ok, vips_ok,
+                        ours_on_vips / vips_ok);
         else
             std::printf(" %14s %10d\n", "-", 0);
     }
-    std::printf("(vips copy is timed as a process, start-up included; ours is in-process decode())\n");
+    std::printf(
+        "(vips copy is timed as a process, start-up included; ours is in-process decode())\n");
     return 0;
 }

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         // PSB: version 2 and an 8-byte layer section length.
         doc[5] = 2;
         const int at = 26 + 8;
-        const quint32 len = (quint8(doc[at]) << 24) | (quint8(doc[at + 1]) << 16) | (quint8(doc[at + 2]) << 8) | quint8(doc[at + 3]);
+        const quint32 len = (quint8(doc[at]) << 24) | (quint8(doc[at + 1]) << 16) |
+                            (quint8(doc[at + 2]) << 8) | quint8(doc[at + 3]);
         QByteArray wide;
         be(wide, len, 8);
         doc.replace(at, 4, wide);
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     const double b = time_ms(layered, runs);
     std::printf("composite only      %8.2f ms  (%lld bytes)\n", a, QFile(flat).size());
     std::printf("100 layers + same   %8.2f ms  (%lld bytes)\n", b, QFile(layered).size());
-    std::printf("ratio layered/flat  %8.2f   (anchor: 1.0, the layers are skipped by length)\n", b / a);
+    std::printf("ratio layered/flat  %8.2f   (anchor: 1.0, the layers are skipped by length)\n",
+                b / a);
     return 0;
 }

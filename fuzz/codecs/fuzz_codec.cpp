@@ -27,7 +27,9 @@ using namespace orvane::decoders;
 namespace {
 
 // Decoded arrays also go through the display conversion, which must accept any of them.
-void show(const SampleArray& array) { (void)array_to_qimage(array, array.type() == SampleType::Float32); }
+void show(const SampleArray& array) {
+    (void)array_to_qimage(array, array.type() == SampleType::Float32);
+}
 
 void run(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());

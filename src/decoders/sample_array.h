@@ -93,18 +93,18 @@ inline float half_to_float(std::uint16_t h) {
     const std::uint32_t sign = std::uint32_t(h & 0x8000u) << 16;
     const std::uint32_t exponent = (h >> 10) & 0x1fu;
     const std::uint32_t mantissa = h & 0x3ffu;
-    float value;
-    if (exponent == 0) {
-        value = std::ldexp(float(mantissa), -24);
-    } else if (exponent == 31) {
-        value = mantissa ? std::numeric_limits<float>::quiet_NaN()
-                         : std::numeric_limits<float>::infinity();
-    } else {
-        value = std::ldexp(float(mantissa | 0x400u), int(exponent) - 25);
-    }
     std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    bits |= sign;
+    if (exponent == 31) {
+        bits = sign | 0x7f800000u | (mantissa << 13);
+    } else if (exponent != 0) {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    } else {
+        // Subnormal (or zero): mantissa x 2^-24, exact in single precision.
+        float value = float(mantissa) * 5.9604644775390625e-08f;
+        std::memcpy(&bits, &value, 4);
+        bits |= sign;
+    }
+    float value;
     std::memcpy(&value, &bits, 4);
     return value;
 }

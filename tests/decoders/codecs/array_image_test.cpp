@@ -181,6 +181,21 @@ TEST(ArrayToImage, HalfFloats) {
     EXPECT_EQ(qGray(image.pixel(2, 0)), 0);
 }
 
+TEST(SampleArray, HalfFloatBits) {
+    const struct {
+        std::uint16_t bits;
+        float value;
+    } cases[] = {
+        {0x3c00, 1.0f},           {0xc000, -2.0f},          {0x3555, 0.33325195f},
+        {0x0001, 5.9604645e-08f}, {0x03ff, 6.0975552e-05f}, {0x7bff, 65504.0f},
+        {0x0000, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(half_to_float(c.bits), c.value) << std::hex << c.bits;
+    EXPECT_TRUE(std::isinf(half_to_float(0x7c00)));
+    EXPECT_TRUE(std::isnan(half_to_float(0x7e00)));
+    EXPECT_TRUE(std::signbit(half_to_float(0x8000)));
+}
+
 TEST(SampleArray, RefusesAbsurdSizesBeforeAllocating) {
     EXPECT_THROW(SampleArray({300000, 300000, 3}, SampleType::UInt8), LoadError);
     EXPECT_THROW(SampleArray::check_size(1u << 31, 1u << 31, 4, SampleType::Float32), LoadError);
