@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "decoders/format_registry.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
 #include "theme/palette.h"
@@ -324,8 +325,9 @@ void MainWindow::update_ui_state() {
     for (QAction* x :
          {a.a_delete, a.a_rename, a.a_reveal, a.a_open_with, a.a_copy_file, a.a_copy_path})
         x->setEnabled(selected);
-    // Saving in place and RAW development are enabled by their own work once it exists.
-    a.a_save->setEnabled(false);
+    a.a_save->setEnabled(ok && canvas->has_transform() &&
+                         SAVE_IN_PLACE.contains(decoders::ext_of(files[index])) &&
+                         !current->animated && current->page_count == 1 && !current->reduced);
     a.a_raw_full->setEnabled(ok && current->raw_preview);
 
     const bool paged = ok && current->page_count > 1;

@@ -34,6 +34,11 @@ class ViewerActions;
 class ViewerMenus;
 class ViewerSignals;
 
+// Lower-case extensions whose files can take a rotation or mirror written back into them.
+inline const QSet<QString> SAVE_IN_PLACE{"avif", "bmp",  "heic", "heif", "jfif",
+                                         "jpe",  "jpeg", "jpg",  "jxl",  "png",
+                                         "qoi",  "tga",  "tif",  "tiff", "webp"};
+
 // Strip thumbnail box.
 inline constexpr int THUMB_W = 96;
 inline constexpr int THUMB_H = 72;

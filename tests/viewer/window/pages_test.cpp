@@ -74,6 +74,8 @@ TEST_F(PagesTest, AGifLoopsStepsByFrameAndPausesWithSpace) {
     ASSERT_TRUE(w->current->animated);
     ASSERT_EQ(w->current->frames.size(), 3);
     EXPECT_TRUE(w->anim_playing);
+    w->actions->a_rot_r->trigger();
+    EXPECT_FALSE(w->actions->a_save->isEnabled());  // never for an animation
     EXPECT_TRUE(w->topbar->btn_anim->isVisibleTo(w.get()));
     // Three frames of 100 ms: a cycle every 300 ms.
     ASSERT_TRUE(wait_until([&] { return w->anim_cycles >= 2; }, 3000));
@@ -117,6 +119,11 @@ TEST_F(PagesTest, ViewCommandsNeedAnImageAndResetWithTheNextFile) {
     const QString b = copy("blue.jpg", "b.jpg");
     w->open_path(a);
     ASSERT_TRUE(shows(a));
+    EXPECT_FALSE(w->actions->a_save->isEnabled());
+    w->actions->a_rot_r->trigger();
+    EXPECT_TRUE(w->actions->a_save->isEnabled());  // a PNG takes the rotation back
+    w->actions->a_rot_l->trigger();
+    EXPECT_FALSE(w->actions->a_save->isEnabled());
     w->actions->a_rot_r->trigger();
     w->actions->a_flip_h->trigger();
     EXPECT_EQ(w->canvas->rotation(), 90);
