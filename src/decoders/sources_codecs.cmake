@@ -10,6 +10,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/rgbe_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxl_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/avif_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/frame_array.cpp
@@ -31,3 +32,15 @@ list(APPEND ORVANE_DECODER_SOURCES
 pkg_check_modules(LERC REQUIRED IMPORTED_TARGET GLOBAL Lerc)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET GLOBAL libzstd)
 cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfig::LERC PkgConfig::ZSTD)
+
+# jxrlib runs in a helper program of its own: its compiled-in assertions abort on damaged files.
+# The viewer looks for it beside its own executable, then where this build put it.
+cmake_language(DEFER CALL add_executable orvane-jxr-helper
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_helper_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_native.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp)
+cmake_language(DEFER CALL target_include_directories orvane-jxr-helper PRIVATE ${PROJECT_SOURCE_DIR}/src)
+cmake_language(DEFER CALL target_link_libraries orvane-jxr-helper PRIVATE Qt6::Core PkgConfig::LIBJXR)
+cmake_language(DEFER CALL add_dependencies orvane_decoders orvane-jxr-helper)
+cmake_language(DEFER CALL target_compile_definitions orvane_decoders PRIVATE
+  ORVANE_JXR_HELPER="$<TARGET_FILE:orvane-jxr-helper>")

@@ -1,191 +1,62 @@
 #include "decoders/codec_set/jxr_decoder.h"
 
 #include <cstring>
-#include <utility>
-#include <vector>
 
-// jxrlib's headers define many short macros; keep them to this file.
-#include <JXRGlue.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
+#include "decoders/codec_set/jxr_wire.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    throw LoadError(QStringLiteral("JPEG XR: ") + QString::fromUtf8(what));
+constexpr int HELPER_TIMEOUT_MS = 60000;
+
+[[noreturn]] void fail(const QString& what) {
+    throw LoadError(QStringLiteral("JPEG XR: ") + what);
 }
 
-void check(ERR err, const char* what) {
-    if (Failed(err)) fail(what);
-}
-
-struct Stream {
-    WMPStream* ws = nullptr;
-    ~Stream() {
-        if (ws) ws->Close(&ws);
+// The helper program: beside the application when installed, else where the build put it.
+QString helper_path() {
+    const QString name = QStringLiteral(JXR_HELPER_NAME);
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo(beside).isExecutable()) return beside;
     }
-};
-struct Decoder {
-    PKImageDecode* pid = nullptr;
-    ~Decoder() {
-        if (pid) pid->Release(&pid);
-    }
-};
-struct Converter {
-    PKFormatConverter* pfc = nullptr;
-    ~Converter() {
-        if (pfc) pfc->Release(&pfc);
-    }
-};
-
-int bits_of(BITDEPTH_BITS depth) {
-    switch (depth) {
-        case BD_1:
-            return 1;
-        case BD_8:
-            return 8;
-        case BD_16:
-        case BD_16F:
-            return 16;
-        case BD_32F:
-            return 32;
-        default:
-            return 0;
-    }
-}
-
-// Copies the decoded rows (stride bytes apart) into the array, keeping `channels` of `units`
-// samples of each pixel and swapping blue and red when the layout is BGR.
-template <typename T>
-void unpack(const std::vector<U8>& buffer, std::size_t stride, SampleArray& out, std::size_t w,
-            std::size_t h, std::size_t units, std::size_t channels, bool bgr) {
-    T* dst = out.data<T>();
-    for (std::size_t y = 0; y < h; ++y) {
-        const T* row = reinterpret_cast<const T*>(buffer.data() + y * stride);
-        for (std::size_t x = 0; x < w; ++x) {
-            const T* p = row + x * units;
-            for (std::size_t c = 0; c < channels; ++c) {
-                std::size_t k = c;
-                if (bgr && channels >= 3 && c < 3) k = 2 - c;
-                *dst++ = p[k];
-            }
-        }
-    }
-}
-
-SampleArray make_array(std::size_t h, std::size_t w, std::size_t c, SampleType type) {
-    return c == 1 ? SampleArray({h, w}, type) : SampleArray({h, w, c}, type);
+#ifdef ORVANE_JXR_HELPER
+    return QStringLiteral(ORVANE_JXR_HELPER);
+#else
+    return name;
+#endif
 }
 
 }  // namespace
 
 SampleArray decode_jxr(const QByteArray& bytes) {
-    if (bytes.size() < 4 || std::memcmp(bytes.constData(), "II\xbc", 3) != 0) fail("não é JPEG XR");
-    // jxrlib reads through a non-const pointer; give it its own copy.
-    std::vector<U8> data(bytes.begin(), bytes.end());
-    Stream stream;
-    check(CreateWS_Memory(&stream.ws, data.data(), data.size()), "falha ao abrir");
-    Decoder decoder;
-    check(PKImageDecode_Create_WMP(&decoder.pid), "falha ao criar o decodificador");
-    check(decoder.pid->Initialize(decoder.pid, stream.ws), "cabeçalho inválido");
-    decoder.pid->WMP.wmiSCP.uAlphaMode = decoder.pid->WMP.bHasAlpha ? 2 : 0;
-
-    PKPixelFormatGUID format;
-    check(decoder.pid->GetPixelFormat(decoder.pid, &format), "formato de pixel inválido");
-    I32 width = 0, height = 0;
-    check(decoder.pid->GetSize(decoder.pid, &width, &height), "tamanho inválido");
-    if (width <= 0 || height <= 0) fail("tamanho inválido");
-    // Decode the pixels as stored; a rotation flag is display metadata, like EXIF orientation,
-    // and jxrlib's own rotation path fails on some files.
-    decoder.pid->WMP.wmiI.oOrientation = O_NONE;
-    const std::size_t w = std::size_t(width), h = std::size_t(height);
-
-    PKPixelInfo info{};
-    info.pGUIDPixFmt = &format;
-    check(PixelFormatLookup(&info, LOOKUP_FORWARD), "formato de pixel desconhecido");
-    const int bits = bits_of(info.bdBitDepth);
-    const bool cmyk = info.cfColorFormat == CMYK && info.bdBitDepth == BD_8 && info.cChannel >= 4;
-    const bool native = bits != 0 && bits > 0 && info.cbitUnit % unsigned(bits) == 0 &&
-                        info.cChannel >= 1 && info.cChannel <= 4 &&
-                        (info.cfColorFormat == Y_ONLY || info.cfColorFormat == CF_RGB || cmyk);
-    SampleArray::check_size(w, h, 4, SampleType::Float32);
-
-    Converter converter;
-    std::size_t unit_bits = info.cbitUnit;
-    if (!native) {
-        // Packed and fixed-point layouts: let jxrlib convert them to 8-bit RGB(A).
-        const bool alpha = (info.grBit & PK_pixfmtHasAlpha) != 0;
-        check(PKCodecFactory_CreateFormatConverter(&converter.pfc), "falha ao converter");
-        check(converter.pfc->Initialize(
-                  converter.pfc, decoder.pid, nullptr,
-                  alpha ? GUID_PKPixelFormat32bppRGBA : GUID_PKPixelFormat24bppRGB),
-              "formato de pixel não suportado");
-        unit_bits = alpha ? 32 : 24;
+    if (bytes.size() < 4 || std::memcmp(bytes.constData(), "II\xbc", 3) != 0)
+        fail(QStringLiteral("não é JPEG XR"));
+    QProcess helper;
+    helper.start(helper_path(), {});
+    if (!helper.waitForStarted(HELPER_TIMEOUT_MS))
+        fail(QStringLiteral("decodificador indisponível"));
+    helper.write(bytes);
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(HELPER_TIMEOUT_MS)) {
+        helper.kill();
+        helper.waitForFinished();
+        fail(QStringLiteral("tempo esgotado"));
     }
-    // Rows padded to 16 bytes and the height to whole macroblocks: jxrlib works in 16-row bands.
-    const std::size_t stride = ((w * unit_bits + 7) / 8 + 15) & ~std::size_t(15);
-    const std::size_t rows = (h + 15) & ~std::size_t(15);
-    std::vector<U8> buffer(stride * rows);
-    PKRect rect = {0, 0, width, height};
-    if (converter.pfc)
-        check(converter.pfc->Copy(converter.pfc, &rect, buffer.data(), U32(stride)),
-              "dados danificados");
-    else
-        check(decoder.pid->Copy(decoder.pid, &rect, buffer.data(), U32(stride)),
-              "dados danificados");
-
-    if (!native) {
-        const std::size_t c = unit_bits / 8;
-        SampleArray out = make_array(h, w, c, SampleType::UInt8);
-        unpack<std::uint8_t>(buffer, stride, out, w, h, c, c, false);
-        return out;
+    const QByteArray out = helper.readAllStandardOutput();
+    if (helper.exitStatus() != QProcess::NormalExit) fail(QStringLiteral("dados danificados"));
+    if (helper.exitCode() != 0) {
+        const QString text = QString::fromUtf8(helper.readAllStandardError()).trimmed();
+        throw LoadError(text.isEmpty() ? QStringLiteral("JPEG XR: dados danificados") : text);
     }
-    const bool bgr = (info.grBit & PK_pixfmtBGR) != 0;
-    const std::size_t units = info.cbitUnit / std::size_t(bits);
-    if (bits == 1) {
-        SampleArray out({h, w}, SampleType::Bool);
-        std::uint8_t* dst = out.data<std::uint8_t>();
-        for (std::size_t y = 0; y < h; ++y)
-            for (std::size_t x = 0; x < w; ++x)
-                *dst++ = (buffer[y * stride + x / 8] >> (7 - x % 8)) & 1;
-        return out;
-    }
-    if (cmyk) {
-        // Ink amounts to RGB without a profile.
-        SampleArray out({h, w, 3}, SampleType::UInt8);
-        std::uint8_t* dst = out.data<std::uint8_t>();
-        for (std::size_t y = 0; y < h; ++y) {
-            for (std::size_t x = 0; x < w; ++x) {
-                const U8* p = buffer.data() + y * stride + x * units;
-                const unsigned k = 255u - p[3];
-                for (int c = 0; c < 3; ++c) *dst++ = std::uint8_t((255u - p[c]) * k / 255u);
-            }
-        }
-        return out;
-    }
-    // Padded layouts (RGB in 64 bits and the like) report a fourth channel that holds no alpha.
-    const std::size_t c =
-        (info.cChannel == 4 && !(info.grBit & PK_pixfmtHasAlpha)) ? 3 : info.cChannel;
-    if (info.bdBitDepth == BD_8) {
-        SampleArray out = make_array(h, w, c, SampleType::UInt8);
-        unpack<std::uint8_t>(buffer, stride, out, w, h, units, c, bgr);
-        return out;
-    }
-    if (info.bdBitDepth == BD_16) {
-        SampleArray out = make_array(h, w, c, SampleType::UInt16);
-        unpack<std::uint16_t>(buffer, stride, out, w, h, units, c, bgr);
-        return out;
-    }
-    if (info.bdBitDepth == BD_16F) {
-        SampleArray out = make_array(h, w, c, SampleType::Float16);
-        unpack<std::uint16_t>(buffer, stride, out, w, h, units, c, bgr);
-        return out;
-    }
-    SampleArray out = make_array(h, w, c, SampleType::Float32);
-    unpack<float>(buffer, stride, out, w, h, units, c, bgr);
-    return out;
+    return unpack_array(out);
 }
 
 }  // namespace orvane::decoders

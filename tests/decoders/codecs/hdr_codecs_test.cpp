@@ -285,6 +285,15 @@ TEST(JpegXr, LosslessFixtureAndSamples) {
     EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(15, 11), QColor(240, 220, 128));
     EXPECT_THROW(decode_jxr(QByteArray("II\xbc\x01", 4)), LoadError);
+    testing::mutate(
+        read_bytes(orvane::testing::fixture(QStringLiteral("codecs/grad.jxr"))),
+        [](const QByteArray& b) {
+            try {
+                decode_jxr(b);
+            } catch (const LoadError&) {
+            }
+        },
+        1);  // each run starts the helper program
 
     if (orvane::testing::samples_dir().isEmpty()) return;
     const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/jxr"));

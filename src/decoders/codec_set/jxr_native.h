@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "decoders/sample_array.h"
+
+namespace orvane::decoders {
+
+// JPEG XR through jxrlib, in this process. jxrlib aborts the process on some damaged streams (its
+// assertions are compiled in), so the viewer calls it only inside the helper program
+// (jxr_helper_main.cpp) through decode_jxr.
+SampleArray decode_jxr_in_process(const QByteArray& bytes);
+
+}  // namespace orvane::decoders

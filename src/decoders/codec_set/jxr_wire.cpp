@@ -1,0 +1,51 @@
+#include "decoders/codec_set/jxr_wire.h"
+
+#include <cstring>
+
+#include "decoders/load_error.h"
+
+namespace orvane::decoders {
+
+namespace {
+
+void put64(QByteArray& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.append(char((v >> (8 * i)) & 0xff));
+}
+
+std::uint64_t get64(const QByteArray& in, qsizetype at) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | std::uint8_t(in[at + i]);
+    return v;
+}
+
+}  // namespace
+
+QByteArray pack_array(const SampleArray& array) {
+    QByteArray out("OSA1");
+    put64(out, std::uint64_t(array.type()));
+    put64(out, array.shape().size());
+    for (std::size_t d : array.shape()) put64(out, d);
+    out.append(reinterpret_cast<const char*>(array.bytes()), qsizetype(array.byte_size()));
+    return out;
+}
+
+SampleArray unpack_array(const QByteArray& bytes) {
+    const auto bad = [] {
+        return LoadError(QStringLiteral("JPEG XR: resposta inválida do decodificador"));
+    };
+    if (bytes.size() < 20 || !bytes.startsWith("OSA1")) throw bad();
+    const std::uint64_t type = get64(bytes, 4);
+    const std::uint64_t dims = get64(bytes, 12);
+    if (type > std::uint64_t(SampleType::Bool) || dims < 2 || dims > 3) throw bad();
+    const qsizetype header = 20 + qsizetype(dims) * 8;
+    if (bytes.size() < header) throw bad();
+    std::vector<std::size_t> shape;
+    for (std::uint64_t i = 0; i < dims; ++i)
+        shape.push_back(std::size_t(get64(bytes, 20 + qsizetype(i) * 8)));
+    SampleArray array(shape, SampleType(type));
+    if (std::uint64_t(bytes.size() - header) != array.byte_size()) throw bad();
+    std::memcpy(array.bytes(), bytes.constData() + header, array.byte_size());
+    return array;
+}
+
+}  // namespace orvane::decoders
