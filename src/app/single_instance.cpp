@@ -80,7 +80,10 @@ bool send_to_running(const QStringList& paths, const QString& name) {
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name)), server_(new QLocalServer(this)) {}
+    : QObject(parent), name_(std::move(name)), server_(new QLocalServer(this)) {
+    // Only the same user may hand paths to this instance.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+}
 
 SingleInstance::~SingleInstance() {
     close();
