@@ -18,6 +18,7 @@
 #include "decoders/codec/jxl_reader.h"
 #include "decoders/codec/mic_reader.h"
 #include "decoders/codec/msp_reader.h"
+#include "decoders/codec/pcd_reader.h"
 #include "decoders/codec/pxr_reader.h"
 #include "decoders/codec/qoi_reader.h"
 #include "decoders/codec/spider_reader.h"
@@ -77,6 +78,7 @@ const QHash<QString, OwnReader>& readers() {
         t.insert(QStringLiteral("im"), {QStringLiteral("IM"), looks_like_im, decode_im});
         t.insert(QStringLiteral("mic"), {QStringLiteral("MIC"), looks_like_mic, decode_mic});
         t.insert(QStringLiteral("msp"), {QStringLiteral("MSP"), looks_like_msp, decode_msp});
+        t.insert(QStringLiteral("pcd"), {QStringLiteral("PCD"), looks_like_pcd, decode_pcd});
         t.insert(QStringLiteral("pxr"), {QStringLiteral("PXR"), looks_like_pxr, decode_pxr});
         t.insert(QStringLiteral("spi"),
                  {QStringLiteral("SPIDER"), looks_like_spider, decode_spider});

@@ -2,9 +2,15 @@
 // loader's rules (missing or 0 -> 100 ms, below 20 -> 100 ms), composed pixels and first_frame.
 #include <gtest/gtest.h>
 
-#include "decoders/codec/apng_reader.h"  // libvips before Qt
-#include "decoders/codec/fli_reader.h"
+#include <algorithm>
 
+#include "decoders/codec/apng_reader.h"  // libvips before Qt
+#include "decoders/codec/avif_reader.h"
+#include "decoders/codec/codec_image.h"
+#include "decoders/codec/fli_reader.h"
+#include "decoders/codec/jxl_reader.h"
+
+#include <QDir>
 #include <QFile>
 #include <QList>
 
@@ -131,8 +137,56 @@ TEST(FliChunks, ComposedFrames) {
     EXPECT_EQ(rgba(fli.frames[1], 1, 0), white);
 }
 
-// The AVIF and JPEG XL frame readers the single-image codec loaders share: first frame only.
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The AVIF and JPEG XL frame readers that the single-image codec loaders share: layout, stored
+// durations (before the loader's rules) and the first-frame-only flag.
+TEST(FrameReaders, AvifAndJxlFrames) {
+    struct Case {
+        const char* file;
+        FrameSet (*decode)(const QByteArray&, bool);
+        int channels;
+    } cases[] = {{"seq.avifs", decode_avif, 4}, {"anim.jxl", decode_jxl, 4}};
+    for (const Case& c : cases) {
+        const QByteArray bytes =
+            read_all(fixture(QStringLiteral("formats/") + QLatin1String(c.file)));
+        ASSERT_FALSE(bytes.isEmpty()) << c.file;
+        const FrameSet all = c.decode(bytes, false);
+        EXPECT_TRUE(all.animated) << c.file;
+        EXPECT_EQ(all.bits, 8) << c.file;
+        EXPECT_EQ(all.channels, c.channels) << c.file;
+        ASSERT_EQ(all.frames.size(), 3u) << c.file;
+        EXPECT_EQ(all.frames[0].duration_ms, 10) << c.file;
+        EXPECT_EQ(all.frames[1].duration_ms, 50) << c.file;
+        EXPECT_EQ(all.frames[2].duration_ms, 200) << c.file;
+        // Frames are solid red, green, blue (lossless encodes).
+        EXPECT_EQ(all.frames[1].pixels[0], 0) << c.file;
+        EXPECT_EQ(all.frames[1].pixels[1], 255) << c.file;
+        EXPECT_EQ(all.frames[2].pixels[2], 255) << c.file;
+        EXPECT_EQ(c.decode(bytes, true).frames.size(), 1u) << c.file;
+    }
+}
+
+// More than 8 bits per sample come out as 16-bit samples spanning the full range.
+TEST(FrameReaders, HighBitDepthAvif) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QByteArray bytes =
+        read_all(QDir(testing::samples_dir())
+                     .filePath(QStringLiteral("avifs/colors-animated-12bpc-keyframes-0-2-3.avif")));
+    ASSERT_FALSE(bytes.isEmpty());
+    const FrameSet set = decode_avif(bytes, true);
+    EXPECT_EQ(set.bits, 16);
+    ASSERT_EQ(set.frames.size(), 1u);
+    const std::uint16_t* samples = set.samples16(0);
+    const std::size_t count = set.frame_bytes() / 2;
+    EXPECT_GT(*std::max_element(samples, samples + count), 4095) << "12-bit values not scaled up";
+}
+
 TEST(FrameReaders, FirstFrameOnly) {
+    initialize_codec_library();  // APNG frames are decoded by libvips
     QFile apng(fixture(QStringLiteral("formats/apng_compose.png")));
     ASSERT_TRUE(apng.open(QIODevice::ReadOnly));
     const QByteArray bytes = apng.readAll();

@@ -19,6 +19,7 @@
 #include "decoders/codec/jxl_reader.h"
 #include "decoders/codec/mic_reader.h"
 #include "decoders/codec/msp_reader.h"
+#include "decoders/codec/pcd_reader.h"
 #include "decoders/codec/pxr_reader.h"
 #include "decoders/codec/qoi_reader.h"
 #include "decoders/codec/spider_reader.h"
@@ -38,7 +39,16 @@ struct ParserCase {
     int header_bytes;  // any cut at or below this length must fail
 };
 
+// A Photo CD pack is too large to commit: this one is made here, a grey ramp on its side.
+QByteArray synthetic_pcd() {
+    QByteArray bytes(96 * 2048 + 768 * 3 * 256, char(128));
+    bytes.replace(2048, 4, "PCD_");
+    bytes[2048 + 1538] = 1;
+    return bytes;
+}
+
 QByteArray read_fixture(const char* name) {
+    if (QLatin1String(name) == QLatin1String("synthetic.pcd")) return synthetic_pcd();
     QFile file(testing::fixture(QStringLiteral("formats/") + QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

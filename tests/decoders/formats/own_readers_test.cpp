@@ -4,6 +4,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec/own_formats.h"
+#include "decoders/codec/pcd_reader.h"
 #include "pixel_probe.h"
 #include "support/test_paths.h"
 
@@ -102,6 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char('.'), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// Photo CD: the base image in PhotoYCC, stored on its side (orientation 1) and turned upright.
+TEST(PhotoCd, BaseImageTurnedUpright) {
+    QByteArray bytes(96 * 2048 + 768 * 3 * 256, char(0));
+    bytes.replace(2048, 4, "PCD_");
+    bytes[2048 + 1538] = 1;
+    char* base = bytes.data() + 96 * 2048;
+    for (int pair = 0; pair < 256; ++pair) {
+        char* luma = base + pair * 768 * 3;
+        for (int x = 0; x < 768 * 2; ++x) luma[x] = char(100);     // both luma rows
+        for (int x = 0; x < 384; ++x) luma[1536 + x] = char(156);  // neutral chroma 1
+        for (int x = 0; x < 384; ++x) luma[1920 + x] = char(137);  // neutral chroma 2
+    }
+    base[0] = char(200);  // top-left luma of the stored image
+    const FrameSet set = decode_pcd(bytes);
+    ASSERT_EQ(set.frames.size(), 1u);
+    EXPECT_EQ(set.width, 512);
+    EXPECT_EQ(set.height, 768);
+    const std::vector<std::uint8_t>& px = set.frames[0].pixels;
+    EXPECT_EQ(px[(1 * 512 + 1) * 3], 136);  // 1.3584 x 100, neutral grey
+    EXPECT_EQ(px[(1 * 512 + 1) * 3 + 1], 136);
+    // The stored top-left corner ends at the bottom-left after a quarter turn counter-clockwise;
+    // 1.3584 x 200 is above white and clips.
+    EXPECT_EQ(px[(767 * 512 + 0) * 3], 255);
+}
 
 // Files of other kinds are declined cheaply, so the library readers get them.
 TEST(OwnReaderDispatch, DeclinesFilesItDoesNotHandle) {

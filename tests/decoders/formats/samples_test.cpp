@@ -116,3 +116,22 @@ TEST(SampleDurations, FollowLoaderRules) {
 
 }  // namespace
 }  // namespace orvane::decoders
+
+namespace orvane::decoders {
+namespace {
+
+// Photo CD is left out of the coverage folder (its base image alone is about 790 KB): the
+// extension-forced ImageMagick reader must read the corpus file.
+TEST(SampleDispatch, PhotoCdThroughImageMagick) {
+    ORVANE_REQUIRE_SAMPLES();
+    initialize_decoders();
+    const Decoded record =
+        decode(QDir(testing::samples_dir()).filePath(QStringLiteral("pcd/hopper.pcd")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("PCD"));
+    EXPECT_EQ(record.width, 768);
+    EXPECT_EQ(record.height, 512);
+}
+
+}  // namespace
+}  // namespace orvane::decoders
