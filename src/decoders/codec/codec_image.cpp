@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <tiffio.h>
+
 #include <QFile>
 #include <QHash>
 
@@ -162,6 +164,23 @@ QString format_from_loader(const vips::VImage& image, const QString& loader,
     return by_loader.value(base, base.toUpper());
 }
 
+// ImageMagick's TIFF coder, when it registers, replaces libtiff's process-wide error handlers with
+// ones that only work inside its own reads; any other libtiff user (libvips, Qt's TIFF plugin) that
+// then meets a broken file aborts the process. Make it register now and put the handlers back.
+void keep_tiff_handlers_safe() {
+    const TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
+    const TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(error);
+    TIFFSetWarningHandler(warning);
+    try {
+        vips::VImage::magickload("TIFF:/nonexistent/orvane-photos-probe.tif");
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
+    TIFFSetErrorHandler(error);
+    TIFFSetWarningHandler(warning);
+}
+
 }  // namespace
 
 void initialize_codec_library() {
@@ -175,6 +194,7 @@ void initialize_codec_library() {
             vips_cache_set_max_mem(0);
             vips_cache_set_max_files(0);
             vips_block_untrusted_set(FALSE);
+            keep_tiff_handlers_safe();
         }
     });
     if (!ok) throw LoadError(QStringLiteral("libvips indisponível"));
