@@ -69,3 +69,24 @@ TEST(CommandLine, SelfTestExitCodes) {
     EXPECT_FALSE(QFile::exists(
         QDir(state.path()).filePath(QStringLiteral("orvane-photos/orvane-photos.log"))));
 }
+
+TEST(CommandLine, SelfTestWithoutStandardOutputWritesReportFile) {
+    QTemporaryDir state;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(orvane::testing::fixture(QStringLiteral("core/grey16.png")),
+                            folder.filePath(QStringLiteral("g.png"))));
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --selftest \"$1\" >&-"),
+                 orvane::testing::program_path(), folder.path()});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ(shell.exitCode(), 0);
+    QFile report(QDir(state.path()).filePath(QStringLiteral("orvane-photos/autoteste.txt")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("OK    g.png "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("falhas: 0\n")));
+}

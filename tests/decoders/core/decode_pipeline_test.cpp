@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,4 +153,25 @@ TEST(DecodePipeline, FailureGivesErrorRecordAndOneLogLine) {
                                   path + QStringLiteral(": load_raster: ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" | load_generic_codec: ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" | load_qt: ")));
+}
+
+TEST(DecodePipeline, ManyThreadsAtOnceGiveTheSameResults) {
+    const QStringList names = {QStringLiteral("anim3.gif"), QStringLiteral("orient6.jpg"),
+                               QStringLiteral("pages5.tif"), QStringLiteral("palette_trns.png"),
+                               QStringLiteral("grey16.png")};
+    std::vector<QImage> expected;
+    for (const QString& name : names) expected.push_back(decode(fixture(QStringLiteral("core/") + name)).frames.first());
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                const int i = (t + round) % names.size();
+                const Decoded record = decode(fixture(QStringLiteral("core/") + names[i]));
+                if (!record.ok() || record.frames.first() != expected[i]) ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
