@@ -219,6 +219,14 @@ FrameSet decode_apng(const QByteArray& bytes, bool first_frame_only) {
         in.fail("tamanho inválido");
     const std::uint32_t width = std::uint32_t(set.width), height = std::uint32_t(set.height);
 
+    // The first frame covers the whole canvas, and its compressed rows must be able to fill it
+    // (deflate expands at most about 1032 times) before the canvas is allocated.
+    const FrameControl& first = frames.front();
+    if (first.x != 0 || first.y != 0 || first.width != width || first.height != height)
+        in.fail("o primeiro quadro não cobre a imagem");
+    const std::uint64_t min_raw = std::uint64_t(height) * (1 + (std::uint64_t(width) + 7) / 8);
+    if (std::uint64_t(first.data.size()) * 1032 + 1024 < min_raw) in.truncated();
+
     std::vector<std::uint8_t> canvas(set.frame_bytes(), 0);
     std::size_t total = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
