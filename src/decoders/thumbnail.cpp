@@ -40,14 +40,16 @@ vips::VImage shrink_bicubic(const vips::VImage& image, int side) {
     return image.resize(scale, vips::VImage::option()->set("kernel", VIPS_KERNEL_CUBIC));
 }
 
-// The loader libvips picks for a file by its content, or empty.
+// The nickname ("jpegload") of the loader libvips picks for a file by its content, or empty.
 QString vips_loader(const QByteArray& name) {
-    const char* loader = vips_foreign_find_load(name.constData());
-    if (!loader) {
+    const char* type_name = vips_foreign_find_load(name.constData());
+    if (!type_name) {
         vips_error_clear();
         return {};
     }
-    return QString::fromLatin1(loader);
+    // find_load answers with the class name ("VipsForeignLoadJpegFile").
+    const char* nickname = vips_nickname_find(g_type_from_name(type_name));
+    return nickname ? QString::fromLatin1(nickname) : QString();
 }
 
 // RAW: the camera's embedded JPEG, decoded at reduced scale. No result for a bitmap preview.
@@ -65,8 +67,7 @@ std::optional<QImage> raw_route(const QString& path, int size) {
     const vips::VImage header = vips::VImage::new_from_buffer(jpeg.constData(), jpeg.size(), "");
     const int shrink = jpeg_shrink_factor(header.width(), header.height(), size);
     vips::VImage image = vips::VImage::new_from_buffer(
-        jpeg.constData(), jpeg.size(), "",
-        vips::VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL));
+        jpeg.constData(), jpeg.size(), "", vips::VImage::option()->set("shrink", shrink));
     image = shrink_bicubic(image, size);
     CodecImage codec = CodecImage::from_vips(image);
     const int orientation = codec.orientation();
@@ -91,17 +92,15 @@ CodecImage open_reduced(const QString& path, const QString& ext, int size) {
         const vips::VImage header = vips::VImage::new_from_file(name.constData());
         const int shrink = jpeg_shrink_factor(header.width(), header.height(), size);
         return CodecImage::from_vips(vips::VImage::jpegload(
-            name.constData(),
-            vips::VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL)));
+            name.constData(), vips::VImage::option()->set("shrink", shrink)));
     }
     if (loader == QLatin1String("webpload")) {
         const vips::VImage header = vips::VImage::new_from_file(name.constData());
         const int target = 2 * size;
         const double scale = std::min(1.0, std::max(static_cast<double>(target) / header.width(),
                                                     static_cast<double>(target) / header.height()));
-        return CodecImage::from_vips(vips::VImage::webpload(
-            name.constData(),
-            vips::VImage::option()->set("scale", scale)->set("access", VIPS_ACCESS_SEQUENTIAL)));
+        return CodecImage::from_vips(
+            vips::VImage::webpload(name.constData(), vips::VImage::option()->set("scale", scale)));
     }
     if (loader == QLatin1String("heifload")) {
         // The file's own small picture, when it is at least as large as the thumbnail.
