@@ -1,6 +1,6 @@
 // Decode time per format family of the codec loaders, beside `vips copy` of the same file where
 // libvips reads it. Files: the codec fixtures, plus the shared sample corpus when present.
-// Usage: bench_codec_decode [runs]
+// Usage: bench_codec_decode [runs] [family ...]   (families: exr hdr jxr jls dds psd psb kra ...)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     initialize_decoders();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QStringList families = {
+    QStringList families = {
         QStringLiteral("exr"), QStringLiteral("hdr"), QStringLiteral("jxr"), QStringLiteral("jls"),
         QStringLiteral("dds"), QStringLiteral("psd"), QStringLiteral("psb"), QStringLiteral("kra"),
         QStringLiteral("ora"), QStringLiteral("jph"), QStringLiteral("j2k"), QStringLiteral("jp2")};
+    if (argc > 2) {
+        families.clear();
+        for (int i = 2; i < argc; ++i) families << QString::fromLocal8Bit(argv[i]).toLower();
+    }
     std::map<QString, QStringList> files;
     QStringList folders = {QStringLiteral(ORVANE_CODEC_FIXTURES)};
     const QString samples = QStringLiteral(ORVANE_SAMPLES);
