@@ -9,6 +9,8 @@ namespace orvane::decoders {
 namespace {
 
 constexpr std::size_t HEADER_BYTES = 32;
+// Paint drew on screens far smaller; this bounds what a forged header of empty rows can ask for.
+constexpr std::uint16_t MAX_SIDE = 16384;
 
 // Bits (most significant first, 1 = white) to grey bytes of 0 or 255.
 void expand_row(const std::uint8_t* bits, std::uint32_t width, std::uint8_t* out) {
@@ -31,8 +33,12 @@ FrameSet decode_msp(const QByteArray& bytes) {
     in.seek(4);
     const std::uint16_t width = in.u16le();
     const std::uint16_t height = in.u16le();
-    if (width == 0 || height == 0) in.fail("tamanho inválido");
+    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE)
+        in.fail("tamanho inválido");
     const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
+    // The stored rows (version 1) or the row map (version 2) must be there before allocating.
+    if (bytes.size() < qsizetype(HEADER_BYTES + (version2 ? 2 : row_bytes) * height))
+        in.truncated();
 
     FrameSet set;
     set.width = width;
