@@ -10,6 +10,7 @@
 
 #include "app/log.h"
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec_set/codec_set.h"
 #include "decoders/exif_reader.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
@@ -93,6 +94,7 @@ void initialize_decoders() {
             log().warning(QStringLiteral("HEIF/HEIC indisponível"));
         if (!vips_type_find("VipsOperation", "jxlload"))
             log().warning(QStringLiteral("JPEG XL indisponível"));
+        if (!codec_set_available()) log().warning(QStringLiteral("conjunto de codecs indisponível"));
     });
 }
 

@@ -23,7 +23,7 @@ std::vector<uint8_t> normalize_to_u8(const T* values, size_t count) {
         hi = 1;
     }
     if (hi <= lo) hi = lo + 1;
-    const double scale = 255.0 / (hi - lo);
+    const double range = hi - lo;
     for (size_t i = 0; i < count; ++i) {
         const double v = static_cast<double>(values[i]);
         if (std::isnan(v) || v == -std::numeric_limits<double>::infinity()) continue;
@@ -31,7 +31,7 @@ std::vector<uint8_t> normalize_to_u8(const T* values, size_t count) {
             out[i] = 255;
             continue;
         }
-        out[i] = static_cast<uint8_t>(std::clamp((v - lo) * scale, 0.0, 255.0));
+        out[i] = static_cast<uint8_t>(std::clamp((v - lo) * 255.0 / range, 0.0, 255.0));
     }
     return out;
 }

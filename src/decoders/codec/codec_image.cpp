@@ -288,6 +288,10 @@ CodecImage CodecImage::open(const QString& path, const QString& ext) {
                 throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
             }
             source->loader = loader_nickname(loader);
+            // libvips' ImageMagick bridge aborts the process on some Photoshop channel layouts
+            // (CMYK with alpha); Photoshop documents are read by our own composite reader instead.
+            if (source->loader == QLatin1String("magickload") && read_head(path, 4) == "8BPS")
+                throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
         } else {
             source->loader = QStringLiteral("magickload");
         }
@@ -312,6 +316,8 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
             throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
         }
         source->loader = loader_nickname(loader);
+        if (source->loader.startsWith(QLatin1String("magickload")) && source->bytes->startsWith("8BPS"))
+            throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
         vips::VImage image = load(*source, 0, 1);
         return CodecImage(source, image,
                           format_from_loader(image, source->loader, source->bytes->left(1 << 16)));

@@ -120,3 +120,11 @@ TEST(BadInput, HugeClaimedSizeFailsCleanly) {
     const Decoded record = decode(write_file(dir, QStringLiteral("gigante.png"), png));
     EXPECT_FALSE(record.ok());
 }
+
+// A CMYK document with alpha made libvips' ImageMagick bridge abort the whole process.
+TEST(BadInput, PhotoshopCmykWithAlphaDoesNotTakeTheProcessDown) {
+    ORVANE_REQUIRE_SAMPLES();
+    const Decoded record = decode(orvane::testing::samples_dir() + QStringLiteral("/psd/cmyka-8bits.psd"));
+    EXPECT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("Photoshop (PSD)"));
+}

@@ -111,3 +111,8 @@ TEST(QImageToRaster, OpaqueBecomesRgbTransparentStaysRgba) {
     ASSERT_EQ(raster.image().bands(), 4);
     EXPECT_EQ(raster_to_qimage(raster).pixelColor(3, 2), QColor(1, 2, 3, 10));
 }
+
+TEST(Normalize, LargestValueReaches255) {
+    const int16_t symmetric[] = {-100, 0, 100};
+    EXPECT_EQ(normalize_to_u8(symmetric, 3), (std::vector<uint8_t>{0, 127, 255}));
+}
