@@ -15,7 +15,7 @@
 namespace orvane::decoders {
 namespace {
 
-using testing::PsdSpec;
+using testing::PsdDocument;
 using testing::write_psd;
 
 QImage read_image(const QByteArray& bytes, PsdComposite* out = nullptr) {
@@ -37,8 +37,8 @@ QString error_of(const QByteArray& bytes) {
     return {};
 }
 
-PsdSpec rgb_spec(int compression) {
-    PsdSpec s;
+PsdDocument rgb_spec(int compression) {
+    PsdDocument s;
     s.width = 3;
     s.height = 2;
     s.channels = 3;
@@ -59,7 +59,7 @@ TEST(PsdComposite, RgbUnderEveryCompressionMethod) {
 }
 
 TEST(PsdComposite, PsbRleUsesFourByteRowTable) {
-    PsdSpec s = rgb_spec(1);
+    PsdDocument s = rgb_spec(1);
     s.psb = true;
     s.layer_section = QByteArray(40, 'x');  // skipped by its 8-byte length
     PsdComposite composite;
@@ -72,7 +72,7 @@ TEST(PsdComposite, PsbRleUsesFourByteRowTable) {
 TEST(PsdComposite, SixteenBitGreyWithAlpha) {
     for (int method : {0, 1, 3}) {
         SCOPED_TRACE(method);
-        PsdSpec s;
+        PsdDocument s;
         s.width = 2;
         s.height = 1;
         s.channels = 2;
@@ -91,7 +91,7 @@ TEST(PsdComposite, SixteenBitGreyWithAlpha) {
 }
 
 TEST(PsdComposite, CmykStoresInvertedInk) {
-    PsdSpec s;
+    PsdDocument s;
     s.width = 2;
     s.height = 1;
     s.channels = 4;
@@ -114,7 +114,7 @@ TEST(PsdComposite, CmykStoresInvertedInk) {
 TEST(PsdComposite, ThirtyTwoBitHalfGivesSrgb187) {
     for (int method : {0, 2, 3}) {
         SCOPED_TRACE(method);
-        PsdSpec s;
+        PsdDocument s;
         s.width = 5;
         s.height = 3;
         s.channels = 3;
@@ -132,7 +132,7 @@ TEST(PsdComposite, ThirtyTwoBitHalfGivesSrgb187) {
 }
 
 TEST(PsdComposite, GreyAndBitmapModes) {
-    PsdSpec grey;
+    PsdDocument grey;
     grey.width = 3;
     grey.height = 1;
     grey.channels = 1;
@@ -142,7 +142,7 @@ TEST(PsdComposite, GreyAndBitmapModes) {
     ASSERT_EQ(g.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(qGray(g.pixel(1, 0)), 128);
 
-    PsdSpec bitmap;  // depth 1: a set bit is black
+    PsdDocument bitmap;  // depth 1: a set bit is black
     bitmap.width = 10;
     bitmap.height = 1;
     bitmap.channels = 1;
@@ -163,7 +163,7 @@ TEST(PsdComposite, GreyAndBitmapModes) {
 }
 
 TEST(PsdComposite, IndexedDocumentUsesItsColourTable) {
-    PsdSpec s;
+    PsdDocument s;
     s.width = 2;
     s.height = 1;
     s.channels = 1;
@@ -183,12 +183,12 @@ TEST(PsdComposite, Failures) {
     wrong[0] = 'X';
     EXPECT_EQ(error_of(wrong), QStringLiteral("não é PSD"));
 
-    PsdSpec depth = rgb_spec(0);
+    PsdDocument depth = rgb_spec(0);
     depth.depth = 12;
     EXPECT_FALSE(error_of(write_psd(depth)).isEmpty());
 
     // A header claiming 300,000 x 300,000 pixels fails before anything is allocated.
-    PsdSpec huge = rgb_spec(1);
+    PsdDocument huge = rgb_spec(1);
     huge.psb = true;
     huge.width = 300000;
     huge.height = 300000;
@@ -210,7 +210,7 @@ TEST(PsdComposite, Failures) {
 TEST(PsdComposite, MutatedInputsNeverCrash) {
     std::vector<QByteArray> seeds;
     for (int method : {0, 1, 2, 3}) seeds.push_back(write_psd(rgb_spec(method)));
-    PsdSpec wide;
+    PsdDocument wide;
     wide.width = 4;
     wide.height = 3;
     wide.channels = 2;
@@ -242,7 +242,7 @@ TEST(PsdComposite, MutatedInputsNeverCrash) {
 TEST(PsdComposite, LoaderThroughDecode) {
     QTemporaryDir dir;
     const QString psd = dir.filePath(QStringLiteral("doc.psb"));
-    PsdSpec s = rgb_spec(1);
+    PsdDocument s = rgb_spec(1);
     s.psb = true;
     s.depth = 16;
     s.wide16 = {0xff00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -46,7 +46,7 @@ QByteArray pack_bits(const QByteArray& row) {
     return out;
 }
 
-QByteArray write_psd(const PsdSpec& s) {
+QByteArray write_psd(const PsdDocument& s) {
     QByteArray out("8BPS");
     put(out, s.psb ? 2 : 1, 2);
     out.append(6, '\0');

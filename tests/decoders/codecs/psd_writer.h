@@ -9,7 +9,7 @@ namespace orvane::testing {
 
 // Writes small Photoshop documents for the tests and the benchmark: planes given as 8-bit values
 // (or floats for depth 32), any compression method, PSD or PSB, optional layer-section filler.
-struct PsdSpec {
+struct PsdDocument {
     int width = 2;
     int height = 2;
     int channels = 3;
@@ -26,7 +26,7 @@ struct PsdSpec {
     QByteArray layer_section;  // written as the layer and mask information section
 };
 
-QByteArray write_psd(const PsdSpec& spec);
+QByteArray write_psd(const PsdDocument& document);
 
 // PackBits encoding of one row (literal runs and repeats).
 QByteArray pack_bits(const QByteArray& row);
