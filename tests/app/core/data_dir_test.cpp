@@ -5,39 +5,15 @@
 
 #include "app/data_dir.h"
 #include "app/resource.h"
+#include "support/env_guard.h"
 
 using namespace orvane::app;
 
-namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
-}  // namespace
+using orvane::testing::EnvGuard;
 
 TEST(DataDir, FollowsXdgStateHomeAndCreatesIt) {
     QTemporaryDir dir;
-    ScopedEnv state("XDG_STATE_HOME", dir.filePath(QStringLiteral("a/b")).toUtf8());
+    EnvGuard state("XDG_STATE_HOME", dir.filePath(QStringLiteral("a/b")).toUtf8());
     const QString path = data_dir();
     EXPECT_EQ(path, dir.filePath(QStringLiteral("a/b/orvane-photos")));
     EXPECT_TRUE(QDir(path).exists());
@@ -46,8 +22,8 @@ TEST(DataDir, FollowsXdgStateHomeAndCreatesIt) {
 
 TEST(DataDir, FallsBackToLocalStateInHome) {
     QTemporaryDir dir;
-    ScopedEnv home("HOME", dir.path().toUtf8());
-    ScopedEnv state("XDG_STATE_HOME", QByteArray());
+    EnvGuard home("HOME", dir.path().toUtf8());
+    EnvGuard state("XDG_STATE_HOME", QByteArray());
     EXPECT_EQ(data_dir(), QDir(dir.path()).filePath(QStringLiteral(".local/state/orvane-photos")));
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral(".local/state/orvane-photos"))).exists());
 }
@@ -66,7 +42,7 @@ TEST(DataDir, UncreatableDirectoryFails) {
     QFile blocker(dir.filePath(QStringLiteral("arquivo")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ScopedEnv state("XDG_STATE_HOME", dir.filePath(QStringLiteral("arquivo")).toUtf8());
+    EnvGuard state("XDG_STATE_HOME", dir.filePath(QStringLiteral("arquivo")).toUtf8());
     EXPECT_THROW(data_dir(), std::runtime_error);
 }
 

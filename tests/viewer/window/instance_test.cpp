@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/single_instance.h"
+#include "support/env_guard.h"
 #include "support/test_paths.h"
 
 #ifndef _WIN32
@@ -24,28 +25,7 @@ using namespace orvane::app;
 
 namespace {
 
-// Sets an environment variable for the scope of one test.
-class EnvGuard {
-  public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using orvane::testing::EnvGuard;
 
 TEST(SingleInstanceName, LettersAndDigitsOfTheLoginNameInEnvironmentOrder) {
     {
