@@ -64,6 +64,10 @@ QString photo_root(const QString& path) {
     return canonical(QFile::decodeName(QByteArray::fromStdString(real.string())));
 }
 
+QString child_of(const QString& folder, const QString& name) {
+    return folder.endsWith(separator()) ? folder + name : folder + separator() + name;
+}
+
 QString parent_of(const QString& canonical_path) {
     const qsizetype root = root_length(canonical_path);
     qsizetype cut = canonical_path.size();

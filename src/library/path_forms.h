@@ -15,6 +15,10 @@ QString canonical(const QString& path);
 // canonical() of the real path: every symbolic link in it resolved, as far as the path exists.
 QString photo_root(const QString& path);
 
+// The path of `name` inside `folder`: one separator between them, none added when the folder
+// ends with one (a root).
+QString child_of(const QString& folder, const QString& name);
+
 // The folder that contains a path in canonical form; a root is its own parent.
 QString parent_of(const QString& canonical_path);
 

@@ -40,13 +40,9 @@ const QStringList PROGRAM_SIGNS = {
 
 namespace {
 
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(separator()) ? folder + name : folder + separator() + name;
-}
-
 bool has_sign(const QString& folder) {
     for (const QString& sign : PROGRAM_SIGNS) {
-        const QString candidate = join(folder, sign);
+        const QString candidate = child_of(folder, sign);
         FileStatus status;
         const std::error_code error = status_of(candidate, true, status);
         if (!error) return true;

@@ -3,22 +3,13 @@
 #include "app/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
+#include "library/folder_lister.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"
 #include "library/schema.h"
 
 namespace orvane::library {
 namespace {
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(separator()) ? folder + name : folder + separator() + name;
-}
-
-// canonical() of an entry of a folder that is in canonical form already: a listed name holds no
-// separator and is neither "." nor "..", so only the case-folding of Windows is left to do.
-QString canonical_entry(const QString& folder, const QString& name) {
-    return join(folder, IS_WIN ? name.toLower() : name);
-}
 
 // The stored extension: the text after the name's last dot, lower-cased; empty when that dot is
 // the first or the last character of the name (".jpg", "photo.").
@@ -46,17 +37,29 @@ QStringList unique_photo_roots(const QStringList& roots) {
 
 struct Scanner::Statements {
     explicit Statements(Connection& db)
-        : folder_rows(db.prepare("SELECT path,name,size,mtime,captured,latitude,longitude,"
-                                 "metadata_read,rowid FROM images WHERE folder=?")),
+        : folder_rows(db.prepare(IS_WIN ? FOLDER_ROWS_WITH_NAME : FOLDER_ROWS)),
           upsert(db.prepare(UPSERT_IMAGE)),
           touch(db.prepare("UPDATE images SET seen=? WHERE path=?")),
-          touch_row(db.prepare("UPDATE images SET seen=? WHERE rowid=? AND path=?")),
+          // The folder test guards against a row id that another writer freed and reused.
+          // (The unary plus keeps SQLite from searching by folder instead of by row id.)
+          stamp_rows(db.prepare("UPDATE images SET seen=?1 WHERE rowid IN "
+                                "(SELECT value FROM json_each(?2)) AND +folder=?3")),
           prune(db.prepare("DELETE FROM images WHERE folder=? AND seen<>?")),
           forget_folder(db.prepare("DELETE FROM images WHERE folder=?")) {}
+    // The rows of one folder keyed by the last part of their path: the path's characters after
+    // the folder and, unless the folder ends with one, its separator (?2 is 1 or 2).
+    // Where names fold case, an unchanged file may still need its row written with the listed
+    // name, and then with the stored metadata.
+    static constexpr const char* FOLDER_ROWS =
+        "SELECT substr(path,length(folder)+?2),rowid,size,mtime,metadata_read FROM images "
+        "WHERE folder=?1";
+    static constexpr const char* FOLDER_ROWS_WITH_NAME =
+        "SELECT substr(path,length(folder)+?2),rowid,size,mtime,metadata_read,name,captured,"
+        "latitude,longitude FROM images WHERE folder=?1";
     Statement folder_rows;
     Statement upsert;
     Statement touch;
-    Statement touch_row;
+    Statement stamp_rows;
     Statement prune;
     Statement forget_folder;
 };
@@ -114,119 +117,96 @@ QStringList Scanner::register_roots(const QStringList& roots) {
 }
 
 void Scanner::walk(const QString& root) {
-    std::vector<QString> stack{root};
-    while (!stack.empty() && !cancelled()) {
-        const QString folder = stack.back();
-        stack.pop_back();
-        const bool complete = list_folder(folder, stack);
-        flush();
-        if (complete) {
-            // Every entry was seen, so rows of this folder without the new stamp are gone files.
-            db_->begin_write();
-            statements_->prune.bind(1, folder).bind(2, stamp_);
-            statements_->prune.run();
-            db_->commit();
+    // The lister reads the folders on its own thread while this one writes their rows.
+    FolderLister lister(root, cancel_);
+    ListingChunk chunk;
+    while (lister.next(chunk)) {
+        if (chunk.first) {
+            if (cancelled()) return;
+            begin_folder(chunk.folder);
         }
+        errors_ += chunk.errors;
+        for (const ListedFile& file : chunk.files) {
+            if (cancelled()) break;
+            if (handle_file(file) == FileOutcome::Placeholder) continue;
+            report_if_due(folder_);
+        }
+        if (chunk.errors > 0 || chunk.files.empty()) report_if_due(folder_);
+        // The listing checks the flag before every entry and so, in effect, before its end too.
+        if (cancelled()) {
+            end_folder(false);
+            return;
+        }
+        if (chunk.last) end_folder(chunk.complete);
     }
 }
 
-bool Scanner::list_folder(const QString& folder, std::vector<QString>& stack) {
-    DirectoryListing listing(folder);
-    if (listing.open_error()) {
-        ++errors_;
-        return false;
-    }
-    // One read for the rows of the whole folder instead of one lookup per file.
+void Scanner::begin_folder(const QString& folder) {
+    folder_ = folder;
     known_.clear();
+    known_loaded_ = false;
+}
+
+void Scanner::load_known_rows() {
+    // One read for the rows of the whole folder instead of one lookup per file.
+    known_loaded_ = true;
     Statement& select = statements_->folder_rows;
-    select.bind(1, folder);
+    select.bind(1, folder_).bind(2, folder_.endsWith(separator()) ? 1 : 2);
     while (select.step()) {
-        known_.insert(select.text(0),
-                      KnownRow{select.integer(8), select.text(1), select.integer(2),
-                               select.integer(3), select.integer(7) != 0,
-                               PhotoMetadata{select.optional_text(4), select.optional_real(5),
-                                             select.optional_real(6)}});
+        FolderRows::Row row{select.integer(1),
+                            select.integer(2),
+                            select.integer(3),
+                            select.integer(4) != 0,
+                            {},
+                            {}};
+        if constexpr (IS_WIN) {
+            row.name = select.text(5);
+            row.metadata = PhotoMetadata{select.optional_text(6), select.optional_real(7),
+                                         select.optional_real(8)};
+        }
+        known_.add(select.utf8_view(0), std::move(row));
     }
     select.reset();
-    bool complete = true;
-    DirectoryEntry entry;
-    for (;;) {
-        if (cancelled()) return false;
-        std::error_code error;
-        if (!listing.next(entry, error)) {
-            if (error) {
-                ++errors_;
-                complete = false;
-            }
-            break;
-        }
-        EntryKind kind = entry.kind;
-        if (entry.kind_unknown) {
-            FileStatus status;
-            if (listing.status(entry.name, status)) {
-                ++errors_;
-                complete = false;
-                report_if_due(folder);
-                continue;
-            }
-            kind = status.kind;
-        }
-        if (kind == EntryKind::Link) continue;  // links and junctions are never followed
-        if (kind == EntryKind::Directory) {
-            if (!SKIP.contains(entry.name.toCaseFolded())) {
-                const QString child = join(folder, entry.name);
-                try {
-                    if (!program_directory(child, true))
-                        stack.push_back(canonical_entry(folder, entry.name));
-                } catch (const FileSystemError&) {
-                    ++errors_;
-                    complete = false;
-                }
-            }
-        } else if (kind == EntryKind::Regular && decoders::is_supported(entry.name)) {
-            const FileOutcome outcome = handle_file(folder, listing, entry);
-            if (outcome == FileOutcome::Placeholder) continue;
-            if (outcome == FileOutcome::Failed) complete = false;
-        }
-        report_if_due(folder);
-    }
-    return complete;
 }
 
-Scanner::FileOutcome Scanner::handle_file(const QString& folder, const DirectoryListing& listing,
-                                          const DirectoryEntry& entry) {
-    FileStatus status;
-    if (listing.status(entry.name, status)) {
-        ++errors_;
-        return FileOutcome::Failed;
+void Scanner::end_folder(bool complete) {
+    // The folder's last rows and the removal of its vanished files share one transaction.
+    db_->begin_write();
+    write_pending();
+    if (complete) {
+        // Every entry was seen, so rows of this folder without the new stamp are gone files.
+        statements_->prune.bind(1, folder_).bind(2, stamp_);
+        statements_->prune.run();
     }
-    // Replaced by something else since the listing: treated like any unsupported entry.
-    if (status.kind != EntryKind::Regular) return FileOutcome::Skipped;
-    const QString path = canonical_entry(folder, entry.name);
-    if (is_placeholder(status)) {
+    db_->commit();
+}
+
+Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
+    if (is_placeholder(file.status)) {
         // Its data is not on this disk: keep an existing row alive, never open the file.
-        placeholders_ << path;
+        placeholders_ << child_of(folder_, QString::fromStdString(file.key));
         if (placeholders_.size() >= BATCH_SIZE) {
             flush();
-            report(folder);
+            report(folder_);
         }
         return FileOutcome::Placeholder;
     }
 
-    std::optional<PhotoMetadata> metadata;
-    std::optional<qint64> unchanged_rowid;
-    const auto known = known_.constFind(path);
-    if (known != known_.constEnd() && known->metadata_read && known->size == status.size &&
-        known->mtime == status.mtime_ns) {
-        metadata = known->metadata;
-        // The full write would store exactly what the row holds already, but the stamp.
-        if (known->name == entry.name) unchanged_rowid = known->rowid;
-    }
-    if (!metadata) metadata = photo_metadata(path);
-
-    batch_.push_back(PendingRow{unchanged_rowid, path, folder, entry.name, stored_ext(entry.name),
-                                status.size, status.mtime_ns, *metadata});
+    if (!known_loaded_) load_known_rows();
+    const FolderRows::Row* known = known_.find(file.key);
+    const bool unchanged = known && known->metadata_read && known->size == file.status.size &&
+                           known->mtime == file.status.mtime_ns;
     ++count_;
+    if (unchanged && (!IS_WIN || known->name == file.name)) {
+        // The full write would store exactly what the row holds already, but the stamp.
+        unchanged_.push_back(known->rowid);
+    } else {
+        // An unchanged file whose name changed case (Windows) keeps its metadata.
+        const QString path = child_of(folder_, QString::fromStdString(file.key));
+        batch_.push_back(PendingRow{path, folder_, file.name, stored_ext(file.name),
+                                    file.status.size, file.status.mtime_ns,
+                                    unchanged ? known->metadata : photo_metadata(path)});
+    }
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
 }
@@ -268,29 +248,42 @@ void Scanner::clean_up(const QString& root) {
 }
 
 void Scanner::flush() {
-    if (batch_.empty() && placeholders_.isEmpty()) return;
+    if (batch_.empty() && unchanged_.empty() && placeholders_.isEmpty()) return;
     db_->begin_write();
+    write_pending();
+    db_->commit();
+}
+
+void Scanner::write_pending() {
     Statement& upsert = statements_->upsert;
-    Statement& touch_row = statements_->touch_row;
     for (const PendingRow& row : batch_) {
-        if (row.unchanged_rowid) {
-            touch_row.bind(1, stamp_).bind(2, *row.unchanged_rowid).bind(3, row.path);
-            touch_row.run();
-            continue;
-        }
         upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);
         upsert.bind(5, row.size).bind(6, row.mtime).bind(7, stamp_);
         upsert.bind(8, row.metadata.captured).bind(9, row.metadata.latitude);
         upsert.bind(10, row.metadata.longitude);
         upsert.run();
     }
+    if (!unchanged_.empty()) {
+        // One statement for the whole group: its row ids travel as a JSON array.
+        QByteArray ids;
+        ids.reserve(static_cast<qsizetype>(unchanged_.size()) * 8 + 2);
+        ids += '[';
+        for (std::size_t i = 0; i < unchanged_.size(); ++i) {
+            if (i) ids += ',';
+            ids += QByteArray::number(unchanged_[i]);
+        }
+        ids += ']';
+        Statement& stamp_rows = statements_->stamp_rows;
+        stamp_rows.bind(1, stamp_).bind(2, QString::fromLatin1(ids)).bind(3, folder_);
+        stamp_rows.run();
+    }
     Statement& touch = statements_->touch;
     for (const QString& path : placeholders_) {
         touch.bind(1, stamp_).bind(2, path);
         touch.run();
     }
-    db_->commit();
     batch_.clear();
+    unchanged_.clear();
     placeholders_.clear();
 }
 

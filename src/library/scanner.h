@@ -5,19 +5,18 @@
 #include <optional>
 #include <vector>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include "library/cancel_flag.h"
+#include "library/folder_rows.h"
 #include "library/library.h"
 #include "library/photo_metadata.h"
 #include "library/program_folders.h"
 
 namespace orvane::library {
 
-class DirectoryListing;
-struct DirectoryEntry;
+struct ListedFile;
 
 // Rows and placeholder stamps are written and committed in groups of this size.
 inline constexpr int BATCH_SIZE = 250;
@@ -26,7 +25,8 @@ inline constexpr std::chrono::milliseconds SCAN_PROGRESS_INTERVAL{250};
 
 // One scan of Library::scan: registers the roots, walks them depth first without following links,
 // writes a row for every supported file and forgets the rows of files and folders that are gone.
-// Lives for one call.
+// A FolderLister reads the folders on a thread of its own; this object, on the caller's thread,
+// owns the one connection and does every write. Lives for one call.
 class Scanner {
   public:
     Scanner(const Library& library, CancelFlag cancel, ScanProgress progress);
@@ -36,10 +36,8 @@ class Scanner {
     ScanResult run(const QStringList& roots);
 
   private:
-    // A row to write: in full through UPSERT_IMAGE, or, for a file that has not changed since its
-    // row was written (`unchanged_rowid` set), only its new stamp.
+    // A row to write in full through UPSERT_IMAGE.
     struct PendingRow {
-        std::optional<qint64> unchanged_rowid;
         QString path;
         QString folder;
         QString name;
@@ -49,26 +47,21 @@ class Scanner {
         PhotoMetadata metadata;
     };
     struct Statements;
-    // What the catalogue holds of one file of the folder being listed.
-    struct KnownRow {
-        qint64 rowid;
-        QString name;
-        qint64 size;
-        qint64 mtime;
-        bool metadata_read;
-        PhotoMetadata metadata;
-    };
 
     bool cancelled() const { return is_cancelled(cancel_); }
     QStringList register_roots(const QStringList& roots);
     void walk(const QString& root);
-    // Lists one folder, pushing its subfolders; returns whether every entry was handled.
-    bool list_folder(const QString& folder, std::vector<QString>& stack);
-    enum class FileOutcome { Catalogued, Placeholder, Skipped, Failed };
-    FileOutcome handle_file(const QString& folder, const DirectoryListing& listing,
-                            const DirectoryEntry& entry);
+    void begin_folder(const QString& folder);
+    void load_known_rows();
+    // Writes what is pending for the folder; a complete listing also removes its vanished files.
+    void end_folder(bool complete);
+    enum class FileOutcome { Catalogued, Placeholder };
+    FileOutcome handle_file(const ListedFile& file);
     void clean_up(const QString& root);
+    // Writes the pending rows and stamps in one transaction and commits it.
     void flush();
+    // Writes the pending rows and stamps inside the open write transaction.
+    void write_pending();
     void report(const QString& folder);
     void report_if_due(const QString& folder);
 
@@ -81,7 +74,11 @@ class Scanner {
     std::chrono::steady_clock::time_point last_report_;
     ProgramCache cache_;
     std::vector<PendingRow> batch_;
-    QHash<QString, KnownRow> known_;  // rows of the folder being listed, by path
+    // Files of `folder_` whose rows hold what the disk holds: only their stamp is written.
+    std::vector<qint64> unchanged_;
+    QString folder_;    // the folder being listed
+    FolderRows known_;  // the catalogue's rows of that folder
+    bool known_loaded_ = false;
     QStringList placeholders_;
     std::optional<Connection> db_;
     std::unique_ptr<Statements> statements_;

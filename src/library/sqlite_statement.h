@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,8 @@ class Statement {
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The text as SQLite stores it, UTF-8, without a copy: valid until the next step or reset.
+    std::string_view utf8_view(int column) const;
     std::optional<QString> optional_text(int column) const;
     std::optional<double> optional_real(int column) const;
     // The value with its stored type; NULL gives an invalid QVariant.

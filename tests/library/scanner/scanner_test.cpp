@@ -161,6 +161,29 @@ TEST_F(Scan, VanishedFilesAndFoldersArePruned) {
     EXPECT_TRUE(has_row(library, path("a.jpg")));
 }
 
+TEST_F(Scan, RescanStampsEveryFoundRowAndPrunesOnlyTheVanished) {
+    // More files than a batch and than one listing chunk, so that stamps are written in several
+    // groups; new and changed files make the lookups leave the stored order.
+    for (int i = 0; i < 700; ++i) put(QString("f%1.jpg").arg(i));
+    put("outra/x.jpg");
+    ASSERT_EQ(scan({root()}).count, 701);
+    const QString old_stamp = column(path("f0.jpg"), "seen").toString();
+    for (int i : {3, 300, 650}) QFile::remove(path(QString("f%1.jpg").arg(i)));
+    put("novo1.jpg");
+    put("novo2.jpg");
+    set_mtime_ns(path("f10.jpg"), 1500000000000000000LL);
+
+    const ScanResult result = scan({root()});
+    EXPECT_EQ(result.count, 700);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(row_count(library), 700);
+    EXPECT_FALSE(has_row(library, path("f300.jpg")));
+    EXPECT_TRUE(has_row(library, path("novo2.jpg")));
+    EXPECT_EQ(column(path("f10.jpg"), "mtime").toLongLong(), 1500000000000000000LL);
+    EXPECT_EQ(scalar(library, "SELECT count(DISTINCT seen) FROM images").toInt(), 1);
+    EXPECT_NE(column(path("f0.jpg"), "seen").toString(), old_stamp);
+}
+
 TEST_F(Scan, UnchangedFilesKeepTheirMetadataChangedFilesAreReadAgain) {
     // Two fixtures of the same size: swapping the contents while keeping the time shows whether
     // the file was opened again.
@@ -214,43 +237,56 @@ TEST_F(Scan, CancelledScanPrunesNothing) {
     // Many files in the root so that its listing spans many batches, one file and one folder
     // that will vanish.
     for (int i = 0; i < 3000; ++i) put(QString("f%1.jpg").arg(i));
-    put("vai-sumir.jpg");
-    put("sumida/x.jpg");
-    ASSERT_EQ(scan({root()}).count, 3002);
-    const QString old_stamp = column(path("f0.jpg"), "seen").toString();
-    QFile::remove(path("vai-sumir.jpg"));
-    QDir(path("sumida")).removeRecursively();
+    ASSERT_EQ(scan({root()}).count, 3000);
 
     // Another connection takes the write lock as soon as the scan has committed its first batch
     // of the root's listing, so the scan waits inside that listing; it is cancelled meanwhile.
-    const CancelFlag cancel = make_cancel_flag();
-    ScanResult result;
-    std::thread worker([&] { result = library.scan({root()}, cancel); });
-    {
-        Connection blocker = library.connect();
-        Statement fresh = blocker.prepare("SELECT count(*) FROM images WHERE seen<>?");
-        for (int i = 0; i < 20000; ++i) {
-            fresh.bind(1, old_stamp);
-            const bool started = fresh.step() && fresh.integer(0) > 0;
-            fresh.reset();
-            if (started) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        blocker.begin_write();
-        cancel->store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        blocker.commit();
-    }
-    worker.join();
-    EXPECT_GT(result.count, 0);
-    EXPECT_LT(result.count, 3001);
-    EXPECT_TRUE(has_row(library, path("vai-sumir.jpg")));
-    EXPECT_TRUE(has_row(library, path("sumida/x.jpg")));
+    // That connection never waits for locks: it tries again at once, so it takes the lock in a
+    // gap between two of the scan's transactions. On a busy machine the scan may still reach
+    // the end of the root's listing first; such an attempt proves nothing and is repeated.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        put("vai-sumir.jpg");
+        put("sumida/x.jpg");
+        ASSERT_EQ(scan({root()}).count, 3002);
+        const QString old_stamp = column(path("f0.jpg"), "seen").toString();
+        QFile::remove(path("vai-sumir.jpg"));
+        QDir(path("sumida")).removeRecursively();
 
-    // The next complete scan prunes both.
-    EXPECT_EQ(scan({root()}).count, 3000);
-    EXPECT_FALSE(has_row(library, path("vai-sumir.jpg")));
-    EXPECT_FALSE(has_row(library, path("sumida/x.jpg")));
+        const CancelFlag cancel = make_cancel_flag();
+        ScanResult result;
+        std::thread worker([&] { result = library.scan({root()}, cancel); });
+        {
+            Connection blocker(library.path(), 0);
+            Statement fresh = blocker.prepare("SELECT 1 FROM images WHERE seen<>? LIMIT 1");
+            for (bool started = false; !started;) {
+                fresh.bind(1, old_stamp);
+                started = fresh.step();
+                fresh.reset();
+            }
+            for (bool locked = false; !locked;) {
+                try {
+                    blocker.begin_write();
+                    locked = true;
+                } catch (const DatabaseError&) {
+                }
+            }
+            cancel->store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            blocker.commit();
+        }
+        worker.join();
+        if (result.count >= 3000) continue;  // the root's listing had ended
+
+        EXPECT_GT(result.count, 0);
+        EXPECT_TRUE(has_row(library, path("vai-sumir.jpg")));
+        EXPECT_TRUE(has_row(library, path("sumida/x.jpg")));
+        // The next complete scan prunes both.
+        EXPECT_EQ(scan({root()}).count, 3000);
+        EXPECT_FALSE(has_row(library, path("vai-sumir.jpg")));
+        EXPECT_FALSE(has_row(library, path("sumida/x.jpg")));
+        return;
+    }
+    FAIL() << "in ten attempts the cancel never came inside the root's listing";
 }
 
 }  // namespace

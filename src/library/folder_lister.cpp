@@ -1,0 +1,134 @@
+#include "library/folder_lister.h"
+
+#include "app/platform_flags.h"
+#include "decoders/format_registry.h"
+#include "library/library_error.h"
+#include "library/path_forms.h"
+#include "library/program_folders.h"
+
+namespace orvane::library {
+
+FolderLister::FolderLister(const QString& root, CancelFlag cancel) : cancel_(std::move(cancel)) {
+    thread_ = std::thread([this, root] {
+        try {
+            walk(root);
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    });
+}
+
+FolderLister::~FolderLister() {
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    thread_.join();
+}
+
+bool FolderLister::next(ListingChunk& chunk) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_.empty() || done_; });
+    if (!queue_.empty()) {
+        chunk = std::move(queue_.front());
+        queue_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return false;
+}
+
+bool FolderLister::push(ListingChunk&& chunk) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < QUEUE_CHUNKS || closed_; });
+    if (closed_) return false;
+    queue_.push_back(std::move(chunk));
+    changed_.notify_all();
+    return true;
+}
+
+void FolderLister::walk(const QString& root) {
+    std::vector<QString> stack{root};
+    while (!stack.empty() && !cancelled()) {
+        const QString folder = stack.back();
+        stack.pop_back();
+        list_folder(folder, stack);
+        const std::lock_guard lock(mutex_);
+        if (closed_) return;
+    }
+}
+
+void FolderLister::list_folder(const QString& folder, std::vector<QString>& stack) {
+    ListingChunk chunk;
+    chunk.folder = folder;
+    chunk.first = true;
+    bool complete = true;
+    DirectoryListing listing(folder);
+    DirectoryEntry entry;
+    while (!listing.open_error()) {
+        if (cancelled()) {
+            complete = false;
+            break;
+        }
+        std::error_code error;
+        if (!listing.next(entry, error)) {
+            if (error) {
+                ++chunk.errors;
+                complete = false;
+            }
+            break;
+        }
+        EntryKind kind = entry.kind;
+        if (entry.kind_unknown) {
+            FileStatus status;
+            if (listing.status(entry.name, status)) {
+                ++chunk.errors;
+                complete = false;
+                continue;
+            }
+            kind = status.kind;
+        }
+        if (kind == EntryKind::Link) continue;  // links and junctions are never followed
+        if (kind == EntryKind::Directory) {
+            if (SKIP.contains(entry.name.toCaseFolded())) continue;
+            try {
+                if (!program_directory(child_of(folder, entry.name), true))
+                    stack.push_back(child_of(folder, IS_WIN ? entry.name.toLower() : entry.name));
+            } catch (const FileSystemError&) {
+                ++chunk.errors;
+                complete = false;
+            }
+        } else if (kind == EntryKind::Regular && decoders::is_supported(entry.name)) {
+            FileStatus status;
+            if (listing.status(entry.name, status)) {
+                ++chunk.errors;
+                complete = false;
+                continue;
+            }
+            // Replaced by something else since the listing: passed over like any other entry.
+            if (status.kind != EntryKind::Regular) continue;
+            const QByteArray key = (IS_WIN ? entry.name.toLower() : entry.name).toUtf8();
+            chunk.files.push_back(ListedFile{entry.name, key.toStdString(), status});
+            if (chunk.files.size() == CHUNK_FILES) {
+                if (!push(std::move(chunk))) return;
+                chunk = ListingChunk();
+                chunk.folder = folder;
+            }
+        }
+    }
+    if (listing.open_error()) {
+        ++chunk.errors;
+        complete = false;
+    }
+    chunk.last = true;
+    chunk.complete = complete;
+    push(std::move(chunk));
+}
+
+}  // namespace orvane::library
