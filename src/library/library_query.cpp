@@ -57,9 +57,13 @@ QueryPage Library::query(const QueryOptions& options) const {
     QVariantList parameters;
 
     if (!options.search.isEmpty()) {
+        // A text found in the name or in the folder is also found in the path, which the
+        // image_date index holds: testing the path first spares reading the rows that cannot
+        // match. The exact test follows.
+        conditions << QStringLiteral("instr(lower(path),?)>0");
         conditions << QStringLiteral("(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)");
         const QString needle = options.search.toLower();
-        parameters << needle << needle;
+        parameters << needle << needle << needle;
     }
     if (options.favorite) conditions << QStringLiteral("favorite=1");
     if (!options.ext.isEmpty()) {
@@ -79,26 +83,35 @@ QueryPage Library::query(const QueryOptions& options) const {
     const QString date_expression = options.date_field == QStringLiteral("capture")
                                         ? QStringLiteral("captured")
                                         : QString::fromUtf8(MODIFIED_DATE);
-    // The local calendar date of a time lies within a day of its UTC date, so a range on the raw
-    // time two days wider than the bounds keeps every matching row and lets SQLite walk the
-    // image_date index instead of computing the local date of every row.
+    // The local calendar date of a time lies within a day of its UTC date. So for the modified
+    // date a bound is also put on the raw time, two days wider than the day, which lets SQLite
+    // walk the image_date index; and the local date, which costs a time-zone conversion per row,
+    // is computed only for times within two days of the bound, where the two calendars may
+    // disagree. The result is exactly that of comparing the local date of every row.
     const bool modified = options.date_field != QStringLiteral("capture");
     if (!options.date_from.isEmpty()) {
         const QDate from = checked_date(options.date_from);
-        conditions << date_expression + QStringLiteral(">=?");
-        parameters << options.date_from;
         if (modified) {
             conditions << QStringLiteral("mtime>=?");
             parameters << utc_midnight_ns(from, -2);
+            conditions << QStringLiteral("(mtime>=? OR ") + date_expression +
+                              QStringLiteral(">=?)");
+            parameters << utc_midnight_ns(from, 2) << options.date_from;
+        } else {
+            conditions << date_expression + QStringLiteral(">=?");
+            parameters << options.date_from;
         }
     }
     if (!options.date_to.isEmpty()) {
         const QDate to = checked_date(options.date_to);
-        conditions << date_expression + QStringLiteral("<=?");
-        parameters << options.date_to;
         if (modified) {
             conditions << QStringLiteral("mtime<?");
             parameters << utc_midnight_ns(to, 3);
+            conditions << QStringLiteral("(mtime<? OR ") + date_expression + QStringLiteral("<=?)");
+            parameters << utc_midnight_ns(to, -1) << options.date_to;
+        } else {
+            conditions << date_expression + QStringLiteral("<=?");
+            parameters << options.date_to;
         }
     }
     const QString where = conditions.join(QStringLiteral(" AND "));

@@ -5,6 +5,7 @@
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "support/env_guard.h"
 
 namespace orvane::library {
 namespace {
@@ -101,6 +102,9 @@ TEST_F(Query, TextSearchIsALiteralSubstringOfNameOrFolder) {
         {"'s", {"/f/it's.jpg"}},
         // SQLite folds only ASCII letters of the stored text.
         {QString::fromUtf8("é"), {}},
+        // In the path, but neither in a folder nor in a name.
+        {"praia/x", {}},
+        {"f/img", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paths({.search = c.search, .order = "name"}), c.expected)
@@ -177,6 +181,45 @@ TEST_F(Query, ModificationDatesAreLocalCalendarDays) {
         EXPECT_EQ(from, QStringList({"/f/d.jpg"}));
         EXPECT_EQ(to, QStringList({"/f/a.jpg"}));
     }
+}
+
+TEST_F(Query, DateRangesMatchTheLocalDateOfEveryRowExactly) {
+    // Rows every 20 minutes over a week around each bound, compared with the local date that
+    // SQLite computes for every row. One zone ends daylight saving at midnight, so its local
+    // date runs backwards for an hour.
+    const qint64 nov_2018 = 1541030400LL;  // 2018-11-01 00:00 UTC
+    std::vector<Row> rows;
+    for (qint64 t = nov_2018 - 4 * 86400; t < nov_2018 + 4 * 86400; t += 1200)
+        rows.push_back({.path = QString("/f/%1.jpg").arg(t), .mtime = t * NS + 1});
+    const qint64 feb_2019 = 1550361600LL;  // 2019-02-17 00:00 UTC
+    for (qint64 t = feb_2019 - 4 * 86400; t < feb_2019 + 4 * 86400; t += 1200)
+        rows.push_back({.path = QString("/f/%1.jpg").arg(t), .mtime = t * NS});
+    add(rows);
+    struct Bounds {
+        QString from, to;
+    };
+    const Bounds bounds[] = {{"2018-11-01", "2018-11-01"}, {"2018-10-30", ""}, {"", "2018-11-02"},
+                             {"2019-02-16", "2019-02-16"}, {"2019-02-17", ""}, {"", "2019-02-15"}};
+    for (const char* tz : {"UTC0", "XYZ-14", "XYZ+12", "BRT3BRST,M11.1.0/0,M2.3.0/0"}) {
+        const testing::EnvGuard zone("TZ", tz);
+        tzset();
+        for (const Bounds& b : bounds) {
+            SCOPED_TRACE(std::string(tz) + " " + b.from.toStdString() + ".." + b.to.toStdString());
+            const QString local = "date(mtime/1000000000,'unixepoch','localtime')";
+            const qint64 expected =
+                testing::scalar(library,
+                                "SELECT count(*) FROM images WHERE (?1='' OR " + local +
+                                    ">=?1) AND (?2='' OR " + local + "<=?2)",
+                                {b.from, b.to})
+                    .toLongLong();
+            ASSERT_GT(expected, 0);
+            const QueryPage page =
+                library.query({.limit = 5000, .date_from = b.from, .date_to = b.to});
+            EXPECT_EQ(page.total, expected);
+            EXPECT_EQ(page.rows.size(), expected);
+        }
+    }
+    tzset();
 }
 
 TEST_F(Query, DateBoundsFarFromTodayStillWork) {
