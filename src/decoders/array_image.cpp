@@ -8,6 +8,7 @@
 
 #include "decoders/load_error.h"
 #include "decoders/normalize.h"
+#include "decoders/srgb_bytes.h"
 
 namespace orvane::decoders {
 
@@ -158,10 +159,15 @@ std::vector<std::uint8_t> reals_to_bytes(std::vector<float> v, const Layout& l, 
             for (std::size_t c = 0; c < colour; ++c) p[c] = std::max(p[c], 0.0f);
         }
         const float factor = exposure(v, l, colour);
+        const SrgbBytes& srgb = SrgbBytes::instance();
+        std::vector<std::uint8_t> out(v.size());
         for (std::size_t i = 0; i < pixels; ++i) {
-            float* p = v.data() + i * l.channels;
-            for (std::size_t c = 0; c < colour; ++c) p[c] = srgb_gamma(aces(p[c] * factor));
+            const float* p = v.data() + i * l.channels;
+            std::uint8_t* o = out.data() + i * l.channels;
+            for (std::size_t c = 0; c < colour; ++c) o[c] = srgb(aces(p[c] * factor));
+            if (alpha) o[colour] = std::uint8_t(p[colour] * 255.0f + 0.5f);
         }
+        return out;
     } else {
         for (std::size_t i = 0; i < pixels; ++i) {
             float* p = v.data() + i * l.channels;

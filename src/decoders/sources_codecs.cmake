@@ -1,6 +1,7 @@
 # Codec set, sample-array conversion, layered document composites and their loaders.
 list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/array_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/srgb_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/codec_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/packbits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/zlib_inflate.cpp

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "decoders/array_image.h"
 #include "decoders/sample_array.h"
+#include "decoders/srgb_bytes.h"
 
 namespace orvane::decoders {
 namespace {
@@ -179,6 +181,37 @@ TEST(ArrayToImage, HalfFloats) {
     EXPECT_EQ(qGray(image.pixel(0, 0)), 128);
     EXPECT_EQ(qGray(image.pixel(1, 0)), 255);
     EXPECT_EQ(qGray(image.pixel(2, 0)), 0);
+}
+
+TEST(SrgbLevels, TableGivesTheSameByteAsTheTransferFunction) {
+    // A dense sample of every float in 0..1 (the bit patterns in steps of 61, which visits every
+    // bucket of the table many times), the values next to every step of the byte, and the edges.
+    const SrgbBytes& table = SrgbBytes::instance();
+    const auto exact = [](float y) { return std::uint8_t(srgb_gamma(y) * 255.0f + 0.5f); };
+    std::size_t mismatches = 0;
+    for (std::uint32_t bits = 0; bits <= 0x3F800000u; bits += 61) {
+        const float y = std::bit_cast<float>(bits);
+        if (table(y) != exact(y) && ++mismatches < 5) ADD_FAILURE() << "y = " << y;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    for (int k = 1; k < 256; ++k) {
+        // The linear value whose level is k - 0.5: the byte steps between its neighbours.
+        float lo = 0.0f, hi = 1.0f;
+        for (int step = 0; step < 64; ++step) {
+            const float mid = (lo + hi) / 2;
+            (exact(mid) >= k ? hi : lo) = mid;
+        }
+        const float y = hi;
+        float near = std::nextafter(std::nextafter(y, 0.0f), 0.0f);
+        for (int i = 0; i < 5; ++i, near = std::nextafter(near, 2.0f))
+            EXPECT_EQ(table(near), exact(near)) << "k = " << k << ", y = " << near;
+    }
+    EXPECT_EQ(table(0.0f), 0);
+    EXPECT_EQ(table(-0.0f), 0);
+    EXPECT_EQ(table(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(table(1.0f), 255);
+    EXPECT_EQ(table(std::numeric_limits<float>::denorm_min()),
+              exact(std::numeric_limits<float>::denorm_min()));
 }
 
 TEST(SampleArray, HalfFloatBits) {
