@@ -5,6 +5,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/codec_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/packbits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/zlib_inflate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/bc6h_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/bcn_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/dds_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/exr_decoder.cpp

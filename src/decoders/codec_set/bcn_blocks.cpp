@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoders/codec_set/bc6h_blocks.h"
+#include "decoders/codec_set/bptc_tables.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
 
 namespace {
 
-// Subset of each texel, two bits per texel (texel 0 lowest), for the 2- and 3-subset shapes.
-constexpr std::uint32_t PARTITIONS2[64] = {
-    0x50505050, 0x40404040, 0x54545454, 0x54505040, 0x50404000, 0x55545450, 0x55545040, 0x54504000,
-    0x50400000, 0x55555450, 0x55544000, 0x54400000, 0x55555440, 0x55550000, 0x55555500, 0x55000000,
-    0x55150100, 0x00004054, 0x15010000, 0x00405054, 0x00004050, 0x15050100, 0x05010000, 0x40505054,
-    0x00404050, 0x05010100, 0x14141414, 0x05141450, 0x01155440, 0x00555500, 0x15014054, 0x05414150,
-    0x44444444, 0x55005500, 0x11441144, 0x05055050, 0x05500550, 0x11114444, 0x41144114, 0x44111144,
-    0x15055054, 0x01055040, 0x05041050, 0x05455150, 0x14414114, 0x50050550, 0x41411414, 0x00141400,
-    0x00041504, 0x00105410, 0x10541000, 0x04150400, 0x50410514, 0x41051450, 0x05415014, 0x14054150,
-    0x41050514, 0x41505014, 0x40011554, 0x54150140, 0x50505500, 0x00555050, 0x15151010, 0x54540404,
-};
+using bptc::ANCHOR2;
+using bptc::Bits;
+using bptc::PARTITIONS2;
+using bptc::WEIGHTS2;
+using bptc::WEIGHTS3;
+using bptc::WEIGHTS4;
+
+// Subset of each texel, two bits per texel (texel 0 lowest), for the 3-subset shapes.
 constexpr std::uint32_t PARTITIONS3[64] = {
     0xaa685050, 0x6a5a5040, 0x5a5a4200, 0x5450a0a8, 0xa5a50000, 0xa0a05050, 0x5555a0a0, 0x5a5a5050,
     0xaa550000, 0xaa555500, 0xaaaa5500, 0x90909090, 0x94949494, 0xa4a4a4a4, 0xa9a59450, 0x2a0a4250,
@@ -30,12 +29,7 @@ constexpr std::uint32_t PARTITIONS3[64] = {
     0xaa444444, 0x54a854a8, 0x95809580, 0x96969600, 0xa85454a8, 0x80959580, 0xaa141414, 0x96960000,
     0xaaaa1414, 0xa05050a0, 0xa0a5a5a0, 0x96000000, 0x40804080, 0xa9a8a9a8, 0xaaaaaa44, 0x2a4a5254,
 };
-// Anchor texel of the second subset (2-subset shapes) and of the second and third (3-subset).
-constexpr std::uint8_t ANCHOR2[64] = {
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 2,  8, 2,  2, 8,
-    8,  15, 2,  8,  2,  2,  8,  8,  2,  2,  15, 15, 6,  8,  2,  8,  15, 15, 2, 8,  2, 2,
-    2,  15, 15, 6,  6,  2,  6,  8,  15, 15, 2,  2,  15, 15, 15, 15, 15, 2,  2, 15,
-};
+// Anchor texels of the second and third subsets of the 3-subset shapes.
 constexpr std::uint8_t ANCHOR3[64][2] = {
     {3, 15},  {3, 8},   {15, 8}, {15, 3}, {8, 15}, {3, 15},  {15, 3}, {15, 8},  {8, 15}, {8, 15},
     {6, 15},  {6, 15},  {6, 15}, {5, 15}, {3, 15}, {3, 8},   {3, 15}, {3, 8},   {8, 15}, {15, 3},
@@ -45,10 +39,6 @@ constexpr std::uint8_t ANCHOR3[64][2] = {
     {5, 15},  {5, 15},  {5, 15}, {8, 15}, {5, 15}, {10, 15}, {5, 15}, {10, 15}, {8, 15}, {13, 15},
     {15, 3},  {12, 15}, {3, 15}, {3, 8},
 };
-
-constexpr int WEIGHTS2[4] = {0, 21, 43, 64};
-constexpr int WEIGHTS3[8] = {0, 9, 18, 27, 37, 46, 55, 64};
-constexpr int WEIGHTS4[16] = {0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64};
 
 struct Texel {
     std::uint8_t v[4];
@@ -116,21 +106,6 @@ void channel_block(const std::uint8_t* p, Texel* out, int ch, bool is_signed) {
         out[i].v[ch] = std::uint8_t(v);
     }
 }
-
-// Reads BC7's little-endian bit stream.
-class Bits {
-  public:
-    explicit Bits(const std::uint8_t* p) : p_(p) {}
-    int get(int n) {
-        int v = 0;
-        for (int i = 0; i < n; ++i, ++pos_) v |= ((p_[pos_ >> 3] >> (pos_ & 7)) & 1) << i;
-        return v;
-    }
-
-  private:
-    const std::uint8_t* p_;
-    int pos_ = 0;
-};
 
 struct Bc7Mode {
     int subsets, partition_bits, rotation_bits, selection_bits, colour_bits, alpha_bits;
@@ -238,6 +213,8 @@ std::size_t bcn_block_bytes(BcnFormat format) {
 
 SampleArray decode_bcn(const std::uint8_t* data, std::size_t size, std::size_t width,
                        std::size_t height, BcnFormat format) {
+    if (format == BcnFormat::BC6HU || format == BcnFormat::BC6HS)
+        return decode_bc6h(data, size, width, height, format == BcnFormat::BC6HS);
     const bool grey = format == BcnFormat::BC4U || format == BcnFormat::BC4S;
     const bool two = format == BcnFormat::BC5U || format == BcnFormat::BC5S;
     const std::size_t channels = grey ? 1 : two ? 3 : 4;
@@ -285,6 +262,9 @@ SampleArray decode_bcn(const std::uint8_t* data, std::size_t size, std::size_t w
                 case BcnFormat::BC7:
                     bc7_block(p, texels);
                     break;
+                case BcnFormat::BC6HU:
+                case BcnFormat::BC6HS:
+                    break;  // decoded above
             }
             for (std::size_t ty = 0; ty < 4; ++ty) {
                 const std::size_t y = by * 4 + ty;

@@ -106,6 +106,13 @@ bool bcn_from_dxgi(std::uint32_t format, BcnFormat& out) {
         case 84:
             out = BcnFormat::BC5S;
             return true;
+        case 94:
+        case 95:
+            out = BcnFormat::BC6HU;
+            return true;
+        case 96:
+            out = BcnFormat::BC6HS;
+            return true;
         case 97:
         case 98:
         case 99:

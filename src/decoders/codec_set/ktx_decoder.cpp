@@ -67,6 +67,12 @@ bool gl_compressed(std::uint32_t internal, Layout& out) {
         case 0x8e8d:
             out.bcn = BcnFormat::BC7;
             return true;
+        case 0x8e8e:
+            out.bcn = BcnFormat::BC6HS;
+            return true;
+        case 0x8e8f:
+            out.bcn = BcnFormat::BC6HU;
+            return true;
         default:
             return false;
     }
@@ -190,6 +196,10 @@ bool vk_layout(std::uint32_t vk, Layout& out) {
             return blocks(BcnFormat::BC5U);
         case 142:
             return blocks(BcnFormat::BC5S);
+        case 143:
+            return blocks(BcnFormat::BC6HU);
+        case 144:
+            return blocks(BcnFormat::BC6HS);
         case 145:
         case 146:
             return blocks(BcnFormat::BC7);

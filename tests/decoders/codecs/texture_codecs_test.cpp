@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <zlib.h>
@@ -21,6 +23,16 @@
 
 namespace orvane::decoders {
 namespace {
+
+// Builds a 16-byte BPTC block bit by bit, least significant bit first.
+struct BlockWriter {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(16, 0);
+    int pos = 0;
+    void put(int value, int bits) {
+        for (int i = 0; i < bits; ++i, ++pos)
+            if (value & (1 << i)) bytes[std::size_t(pos >> 3)] |= std::uint8_t(1 << (pos & 7));
+    }
+};
 
 QImage bcn_image(const std::vector<std::uint8_t>& block, BcnFormat format, int w = 4, int h = 4) {
     return array_to_qimage(
@@ -72,14 +84,7 @@ TEST(BcnBlocks, Bc2Bc3Bc4Bc5) {
 TEST(BcnBlocks, Bc7Mode6SolidBlock) {
     // Mode 6: bit 6 set; 7-bit endpoints R, G, B, A for two endpoints, one p-bit each, 4-bit
     // indices. Both endpoints 0x7f with p-bit 1 give 255; all indices 0.
-    struct Writer {
-        std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(16, 0);
-        int pos = 0;
-        void put(int value, int bits) {
-            for (int i = 0; i < bits; ++i, ++pos)
-                if (value & (1 << i)) bytes[std::size_t(pos >> 3)] |= std::uint8_t(1 << (pos & 7));
-        }
-    } w;
+    BlockWriter w;
     w.put(1 << 6, 7);
     const int endpoints[4][2] = {{0x40, 0x7f}, {0x10, 0x10}, {0x00, 0x7f}, {0x7f, 0x7f}};
     for (const auto& e : endpoints) {
@@ -105,6 +110,105 @@ TEST(BcnBlocks, PartialBlocksAndShortData) {
     EXPECT_THROW(bcn_image(blocks, BcnFormat::BC1, 9, 6), LoadError);        // needs 3 x 2
 }
 
+// The level Pillow shows for a half float: clamped to 0..1, times 255, truncated.
+int pillow_level(std::uint16_t half) {
+    return int(std::uint8_t(std::clamp(half_to_float(half), 0.0f, 1.0f) * 255.0f));
+}
+
+// Compares a decoded BC6H texture with Pillow's decoding of the same file, over the blocks that
+// `compared` accepts by their first byte. Pillow interpolates the endpoints without the rounding
+// term, so its half float may be one step lower than the exact one: that level is accepted too.
+void expect_pillow_levels(const QString& dds, const QString& png,
+                          const std::function<bool(std::uint8_t)>& compared) {
+    SCOPED_TRACE(dds.toStdString());
+    const QByteArray file = read_bytes(dds);
+    const SampleArray a = decode_dds(file);
+    const QImage reference(png);
+    const int width = reference.width(), height = reference.height();
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(a.type(), SampleType::Float16);
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{std::size_t(height), std::size_t(width), 3}));
+    const std::uint16_t* h = a.data<std::uint16_t>();
+    const int data_start = 4 + 124 + 20;  // magic, header, DX10 header
+    int mismatches = 0, blocks = 0;
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx) {
+            const int block = by * (width / 4) + bx;
+            if (!compared(std::uint8_t(file[data_start + block * 16]))) continue;
+            ++blocks;
+            for (int y = by * 4; y < by * 4 + 4; ++y) {
+                for (int x = bx * 4; x < bx * 4 + 4; ++x) {
+                    const QRgb want = reference.pixel(x, y);
+                    const int expected[3] = {qRed(want), qGreen(want), qBlue(want)};
+                    for (int c = 0; c < 3; ++c) {
+                        const std::uint16_t half = h[(y * width + x) * 3 + c];
+                        const int got = pillow_level(half);
+                        const bool one_step_lower =
+                            half > 0 && half < 0x8000 && pillow_level(half - 1) == expected[c];
+                        if (got != expected[c] && !one_step_lower && ++mismatches <= 5)
+                            ADD_FAILURE() << "texel " << x << "," << y << " channel " << c << ": "
+                                          << got << " (half " << half_to_float(half)
+                                          << "), expected " << expected[c];
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(BcnBlocks, Bc6hMatchesAnIndependentDecoder) {
+    // Pseudo-random blocks, seven of every mode number (the fourteen modes and the four reserved
+    // ones), checked against Pillow's decoding. Unsigned: every block.
+    const QString fixtures = orvane::testing::fixture(QStringLiteral("codecs/"));
+    expect_pillow_levels(fixtures + "bc6h_random.dds", fixtures + "bc6h_random.png",
+                         [](std::uint8_t) { return true; });
+    // Signed: the modes without differences from the first endpoint (mode bits 11110 and 00011)
+    // and the reserved ones. Pillow 9.4 does not sign-extend the endpoints rebuilt from
+    // differences, so its signed output of the other modes is no reference.
+    expect_pillow_levels(fixtures + "bc6h_random_signed.dds", fixtures + "bc6h_random_signed.png",
+                         [](std::uint8_t first) {
+                             const int mode = first & 31;
+                             return (first & 3) >= 2 &&
+                                    (mode == 30 || mode == 3 || ((mode & 3) == 3 && mode >= 19));
+                         });
+}
+
+TEST(BcnBlocks, Bc6hSignedDifferencesAreSignExtended) {
+    // Mode 00111 (one subset, an 11-bit endpoint and 9-bit differences): w = -5, x = w + 3 = -2
+    // in every channel. Index 0 gives w, index 15 gives x; both negative. Unquantized to 16 bits,
+    // -5 is -176 and -2 is -80; scaled by 31/32 and written sign and magnitude: 0x80aa, 0x804d.
+    for (const int index : {0, 15}) {
+        BlockWriter w;
+        w.put(7, 5);
+        for (int c = 0; c < 3; ++c) w.put(-5, 10);
+        for (int c = 0; c < 3; ++c) {
+            w.put(3, 9);
+            w.put(-5 >> 10, 1);
+        }
+        w.put(index, 3);
+        for (int t = 1; t < 16; ++t) w.put(index, 4);
+        const SampleArray a = decode_bcn(w.bytes.data(), 16, 4, 4, BcnFormat::BC6HS);
+        // Texel 0 stores its index with one bit less, so 15 is 7 there: weight 30 of 64,
+        // (-176 * 34 - 80 * 30 + 32) >> 6 = -131, written 0x807e.
+        for (std::size_t i = 0; i < 48; ++i) {
+            const std::uint16_t want = index == 0 ? 0x80aa : i < 3 ? 0x807e : 0x804d;
+            ASSERT_EQ(a.data<std::uint16_t>()[i], want) << i;
+        }
+        // The same bits read as unsigned: w = 2043 of 2047 and x = (2043 + 3) & 2047 = 2046.
+        const SampleArray u = decode_bcn(w.bytes.data(), 16, 4, 4, BcnFormat::BC6HU);
+        EXPECT_GT(half_to_float(u.data<std::uint16_t>()[0]), 30000.0f);
+    }
+    // A block of a reserved mode (bits 10011) is black; short data fails.
+    std::vector<std::uint8_t> reserved(16, 0xff);
+    reserved[0] = 0x13;
+    const SampleArray black = decode_bcn(reserved.data(), 16, 4, 4, BcnFormat::BC6HU);
+    EXPECT_TRUE(std::all_of(black.data<std::uint16_t>(), black.data<std::uint16_t>() + 48,
+                            [](std::uint16_t v) { return v == 0; }));
+    EXPECT_THROW(decode_bcn(reserved.data(), 16, 8, 4, BcnFormat::BC6HS), LoadError);
+}
+
 TEST(Dds, FixturesAndSamples) {
     const QImage rgb = array_to_qimage(
         decode_dds(read_bytes(orvane::testing::fixture(QStringLiteral("codecs/grad_rgb.dds")))));
@@ -121,7 +225,7 @@ TEST(Dds, FixturesAndSamples) {
     const QDir dir(orvane::testing::samples_dir() + QStringLiteral("/dds"));
     for (const QString& name :
          {QStringLiteral("DXGI_FORMAT_BC7_UNORM_SRGB.dds"), QStringLiteral("bc5_unorm.dds"),
-          QStringLiteral("bc7-argb-8bpp_MipMaps-1.dds"),
+          QStringLiteral("bc6h.dds"), QStringLiteral("bc7-argb-8bpp_MipMaps-1.dds"),
           QStringLiteral("dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.dds")}) {
         SCOPED_TRACE(name.toStdString());
         Decoded record;
