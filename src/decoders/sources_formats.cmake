@@ -17,6 +17,8 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/im_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/mic_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/msp_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/emf_player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/emf_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/pcd_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/pxr_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/spider_reader.cpp

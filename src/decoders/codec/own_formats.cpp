@@ -8,6 +8,7 @@
 #include "decoders/codec/apng_reader.h"
 #include "decoders/codec/avif_reader.h"
 #include "decoders/codec/blp_reader.h"
+#include "decoders/codec/emf_reader.h"
 #include "decoders/codec/fli_reader.h"
 #include "decoders/codec/ftex_reader.h"
 #include "decoders/codec/gbr_reader.h"
@@ -78,6 +79,7 @@ const QHash<QString, OwnReader>& readers() {
         t.insert(QStringLiteral("im"), {QStringLiteral("IM"), looks_like_im, decode_im});
         t.insert(QStringLiteral("mic"), {QStringLiteral("MIC"), looks_like_mic, decode_mic});
         t.insert(QStringLiteral("msp"), {QStringLiteral("MSP"), looks_like_msp, decode_msp});
+        t.insert(QStringLiteral("emf"), {QStringLiteral("EMF"), looks_like_emf, decode_emf});
         t.insert(QStringLiteral("pcd"), {QStringLiteral("PCD"), looks_like_pcd, decode_pcd});
         t.insert(QStringLiteral("pxr"), {QStringLiteral("PXR"), looks_like_pxr, decode_pxr});
         t.insert(QStringLiteral("spi"),

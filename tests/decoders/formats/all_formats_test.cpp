@@ -1,7 +1,7 @@
 // Coverage proof: the program's decode self-test over tests/fixtures/all-formats, which holds one
-// small file for every extension the program reads apart from camera RAW, emf (no decoder on this
-// platform) and pcd (too large to commit; the sample corpus covers it). Every line must be "OK"
-// with the expected format name and size.
+// small file for every extension the program reads apart from camera RAW and pcd (too large to
+// commit; the sample corpus covers it). Every line must be "OK" with the expected format name and
+// size.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,6 +38,7 @@ const Expected EXPECTED[] = {
     {"sample.dcx", "DCX", 16, 12, true},
     {"sample.dds", "DirectDraw Surface", 16, 12, true},
     {"sample.dib", "BMP", 16, 12, true},
+    {"sample.emf", "Enhanced Metafile", 1024, 512, true},
     {"sample.exr", "OpenEXR (HDR)", 16, 12, true},
     {"sample.fit", "FITS (astronomia)", 16, 12, true},
     {"sample.fits", "FITS (astronomia)", 16, 12, true},
@@ -129,7 +130,7 @@ const Expected EXPECTED[] = {
 };
 
 // Extensions deliberately absent from the folder.
-const char* const ABSENT[] = {"emf", "pcd"};
+const char* const ABSENT[] = {"pcd"};
 
 struct Report {
     bool ok = false;

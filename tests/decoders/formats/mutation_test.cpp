@@ -9,6 +9,7 @@
 #include "decoders/codec/avif_reader.h"
 #include "decoders/codec/blp_reader.h"
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec/emf_reader.h"
 #include "decoders/codec/fli_reader.h"
 #include "decoders/codec/ftex_reader.h"
 #include "decoders/codec/gbr_reader.h"
@@ -165,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"MIC", "tiff.mic", decode_mic, 512},
         ParserCase{"MSP1", "stripes.msp", decode_msp, 32},
         ParserCase{"MSP2", "rle.msp", decode_msp, 32},
+        ParserCase{"EMF", "shapes.emf", decode_emf, 88},
         ParserCase{"PXR", "rgb.pxr", decode_pxr, 1024},
         ParserCase{"SPIDER", "ramp.spi", decode_spider, 108},
         ParserCase{"XV", "thumb.xv", decode_xv_thumb, 20}),

@@ -2,9 +2,13 @@
 // pixels are known, read through the codec layer's entry point.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec/emf_reader.h"
 #include "decoders/codec/own_formats.h"
 #include "decoders/codec/pcd_reader.h"
+#include "decoders/load_error.h"
 #include "pixel_probe.h"
 #include "support/test_paths.h"
 
@@ -77,6 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
         StillCase{"rgb.im", "IM", 3, 2, 3, {{1, 0, {0, 255, 0}}, {2, 1, {10, 20, 30}}}},
         StillCase{"tiff.mic", "MIC", 3, 2, 3, {{0, 0, {255, 0, 0}}, {0, 1, {255, 255, 255}}}},
         StillCase{"stripes.msp", "MSP", 10, 2, 1, {{0, 0, {255}}, {1, 0, {0}}, {9, 1, {0}}}},
+        // Enhanced Metafile, 1.024 pixels per logical unit: the red square under the green path,
+        // the blue ellipse, the white rectangle seen only through its clip, the yellow square
+        // placed after a restored transform, the stretched cyan bitmap and the empty corner.
+        StillCase{"shapes.emf",
+                  "EMF",
+                  1024,
+                  512,
+                  4,
+                  {{256, 400, {255, 0, 0, 255}},
+                   {358, 154, {0, 255, 0, 255}},
+                   {768, 256, {0, 0, 255, 255}},
+                   {768, 51, {255, 255, 255, 255}},
+                   {1010, 500, {255, 255, 0, 255}},
+                   {573, 471, {0, 255, 255, 255}},
+                   {1000, 300, {0, 0, 0, 0}}}},
         // Version 2: a run of two black bytes then white; an empty row is white.
         StillCase{"rle.msp", "MSP", 16, 2, 1, {{15, 0, {0}}, {0, 1, {255}}}},
         StillCase{"rgb.pxr", "PXR", 3, 2, 3, {{2, 0, {0, 0, 255}}, {2, 1, {10, 20, 30}}}},
@@ -149,6 +168,46 @@ TEST(OwnReaderDispatch, DeclinesFilesItDoesNotHandle) {
     for (const Case& c : cases)
         EXPECT_FALSE(read_own_format(c.path, c.ext).has_value())
             << c.path.toStdString() << " as " << c.ext.toStdString();
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Metafile, TextIsDrawnInItsBoxAndNowhereElse) {
+    // "Olá" in 60-unit letters from (620,420) with the top-left alignment: the ink lies between
+    // the cyan bitmap (ending at 600) and the yellow square (from 950), below y = 420.
+    const FrameSet set = decode_emf(read_bytes(fixture(QStringLiteral("formats/shapes.emf"))));
+    ASSERT_EQ(set.frames.size(), 1u);
+    const std::uint8_t* px = set.frames[0].pixels.data();
+    int inside = 0, above = 0;
+    for (int y = 380; y < 512; ++y) {
+        for (int x = 620; x < 960; ++x) {
+            const std::uint8_t* p = px + (std::size_t(y) * 1024 + std::size_t(x)) * 4;
+            const bool ink = p[3] > 128 && p[0] < 64 && p[1] < 64 && p[2] < 64;
+            if (!ink) continue;
+            if (y >= 428 && x >= 630 && x < 900)
+                ++inside;
+            else
+                ++above;
+        }
+    }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(above, 0);
+}
+
+TEST(Metafile, HeaderAndRecordsAreChecked) {
+    QByteArray bytes = read_bytes(fixture(QStringLiteral("formats/shapes.emf")));
+    ASSERT_TRUE(looks_like_emf(bytes));
+    EXPECT_FALSE(looks_like_emf(bytes.left(40)));
+    QByteArray no_device = bytes;
+    no_device.replace(72, 4, QByteArray(4, 0));  // reference device 0 pixels wide
+    EXPECT_THROW(decode_emf(no_device), LoadError);
+    QByteArray odd_record = bytes;
+    odd_record[88 + 4] = 13;  // the first record's size, not a multiple of four
+    EXPECT_THROW(decode_emf(odd_record), LoadError);
+    EXPECT_THROW(decode_emf(bytes.left(bytes.size() - 12)), LoadError);  // cut inside EOF
 }
 
 // The codec layer serves the own image's first frame with the own format identifier.
