@@ -72,6 +72,13 @@ QueryPage Library::query(const QueryOptions& options) const {
     }
     if (!options.folder.isEmpty()) {
         const Subtree subtree = subtree_of(canonical(options.folder));
+        // Every folder of the subtree sorts between the root and the prefix with its final
+        // separator raised by one: a range the image_folder index finds at once. The exact
+        // subtree test follows.
+        QString above = subtree.prefix;
+        above.back() = QChar(above.back().unicode() + 1);
+        conditions << QStringLiteral("folder>=? AND folder<?");
+        parameters << subtree.root << above;
         conditions << QStringLiteral("(%1)").arg(QString::fromUtf8(SUBTREE_CONDITION));
         parameters << subtree.root << subtree.prefix_length << subtree.prefix;
     }

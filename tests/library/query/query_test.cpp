@@ -133,14 +133,18 @@ TEST_F(Query, FolderFilterCoversTheSubtreeOnly) {
          {.path = "/fotos2/c.jpg"},
          {.path = odd + "/d.jpg"},
          {.path = odd + "/sub/e.jpg"},
-         {.path = QString::fromUtf8("/f/50X aXb 'q' Ação 📷/g.jpg")}});
+         {.path = QString::fromUtf8("/f/50X aXb 'q' Ação 📷/g.jpg")},
+         // Siblings that sort between "/fotos" and "/fotos0", and that bound itself.
+         {.path = "/fotos-velhas/h.jpg"},
+         {.path = "/fotos.bak/i.jpg"},
+         {.path = "/fotos0/j.jpg"}});
     EXPECT_EQ(paths({.order = "name", .folder = "/fotos"}),
               QStringList({"/fotos/a.jpg", "/fotos/viagem/b.jpg"}));
     EXPECT_EQ(paths({.order = "name", .folder = "/fotos/viagem/../"}),
               QStringList({"/fotos/a.jpg", "/fotos/viagem/b.jpg"}));
     EXPECT_EQ(paths({.order = "name", .folder = odd}),
               QStringList({odd + "/d.jpg", odd + "/sub/e.jpg"}));
-    EXPECT_EQ(library.query({.folder = "/"}).total, 6);
+    EXPECT_EQ(library.query({.folder = "/"}).total, 9);
 }
 
 TEST_F(Query, ModificationDatesAreLocalCalendarDays) {
