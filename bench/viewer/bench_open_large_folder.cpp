@@ -16,17 +16,6 @@
 
 using namespace orvane;
 
-namespace {
-class PaintProbe : public QObject {
-  public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-}  // namespace
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -44,7 +33,7 @@ int main(int argc, char** argv) {
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
     bench::wait_until([] { return false; }, 200);
-    PaintProbe probe;
+    bench::PaintProbe probe;
     w.canvas->installEventFilter(&probe);
     const double t0 = bench::now_ms();
     w.open_path(dir.filePath("folder"));

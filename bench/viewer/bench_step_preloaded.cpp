@@ -14,18 +14,6 @@
 
 using namespace orvane;
 
-namespace {
-// Counts paints of the canvas.
-class PaintProbe : public QObject {
-  public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-}  // namespace
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -37,7 +25,7 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
-    PaintProbe probe;
+    bench::PaintProbe probe;
     w.canvas->installEventFilter(&probe);
     w.open_path(dir.path());
     const QStringList files = w.files;

@@ -2,10 +2,22 @@
 
 #include <functional>
 
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 namespace orvane::bench {
+
+// Counts the paint events of the widget it is installed on as an event filter.
+class PaintProbe : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // A photo-like test image (gradients and a grid) of the given size.
 QImage photo(int width, int height);
