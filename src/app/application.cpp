@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/unhandled_failure.h"
+#include "base/unhandled_failure.h"
 
 namespace orvane::app {
 

@@ -4,8 +4,8 @@
 
 #include "app/launch.h"
 #include "app/self_test.h"
-#include "app/unhandled_failure.h"
-#include "app/version.h"
+#include "base/unhandled_failure.h"
+#include "base/version.h"
 
 namespace orvane::app {
 

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 
 #include "app/application.h"
-#include "app/log.h"
-#include "app/resource.h"
+#include "base/log.h"
+#include "base/resource.h"
 #include "app/single_instance.h"
 #include "decoders/decode.h"
 #include "theme/logo.h"

@@ -10,8 +10,8 @@
 
 #include <sys/stat.h>
 
-#include "app/data_dir.h"
-#include "app/unhandled_failure.h"
+#include "base/data_dir.h"
+#include "base/unhandled_failure.h"
 #include "decoders/decode.h"
 
 namespace orvane::app {

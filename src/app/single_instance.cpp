@@ -5,8 +5,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "app/log.h"
-#include "app/platform_flags.h"
+#include "base/log.h"
+#include "base/platform_flags.h"
 #include "viewer/file_order.h"
 #include "viewer/main_window.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "decoders/load_error.h"
-#include "decoders/normalize.h"
-#include "decoders/srgb_bytes.h"
+#include "decoders/color/normalize.h"
+#include "decoders/color/srgb_bytes.h"
 
 namespace orvane::decoders {
 

@@ -8,10 +8,10 @@
 #include <QImageReader>
 #include <QStringList>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec_set/codec_set.h"
-#include "decoders/exif_reader.h"
+#include "decoders/metadata/exif_reader.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"

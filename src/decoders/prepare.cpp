@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "decoders/color_management.h"
+#include "decoders/color/color_management.h"
 #include "decoders/decode.h"
 #include "decoders/load_error.h"
-#include "decoders/normalize.h"
+#include "decoders/color/normalize.h"
 
 namespace orvane::decoders {
 namespace {

@@ -1,7 +1,7 @@
 # Codec set, sample-array conversion, layered document composites and their loaders.
 list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/array_image.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/srgb_bytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color/srgb_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/codec_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/packbits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/zlib_inflate.cpp
@@ -44,5 +44,5 @@ cmake_language(DEFER CALL add_executable orvane-jxr-helper
 cmake_language(DEFER CALL target_include_directories orvane-jxr-helper PRIVATE ${PROJECT_SOURCE_DIR}/src)
 cmake_language(DEFER CALL target_link_libraries orvane-jxr-helper PRIVATE Qt6::Core PkgConfig::LIBJXR)
 cmake_language(DEFER CALL add_dependencies orvane_decoders orvane-jxr-helper)
-cmake_language(DEFER CALL target_compile_definitions orvane_decoders PRIVATE
-  ORVANE_JXR_HELPER="$<TARGET_FILE:orvane-jxr-helper>")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS ORVANE_JXR_HELPER="$<TARGET_FILE:orvane-jxr-helper>")

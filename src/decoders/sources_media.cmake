@@ -1,10 +1,10 @@
 list(APPEND ORVANE_DECODER_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/info_sections.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/exif_sections.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/exif_format.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/svg_render.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pdf_engine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/raw_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metadata/info_sections.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metadata/exif_sections.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metadata/exif_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engines/svg_render.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engines/pdf_engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engines/raw_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumbnail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/svg_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raw_loader.cpp

@@ -10,10 +10,10 @@
 #include "decoders/decode.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
-#include "decoders/pdf_engine.h"
+#include "decoders/engines/pdf_engine.h"
 #include "decoders/prepare.h"
-#include "decoders/raw_file.h"
-#include "decoders/svg_render.h"
+#include "decoders/engines/raw_file.h"
+#include "decoders/engines/svg_render.h"
 
 namespace orvane::decoders {
 namespace {

@@ -1,6 +1,6 @@
 #include "library/folder_lister.h"
 
-#include "app/platform_flags.h"
+#include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"

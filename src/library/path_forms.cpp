@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/platform_flags.h"
+#include "base/platform_flags.h"
 
 namespace orvane::library {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QTime>
 
-#include "decoders/exif_reader.h"
+#include "decoders/metadata/exif_reader.h"
 
 namespace orvane::library {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/platform_flags.h"
+#include "base/platform_flags.h"
 #include "library/file_system.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"

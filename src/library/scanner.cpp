@@ -1,6 +1,6 @@
 #include "library/scanner.h"
 
-#include "app/platform_flags.h"
+#include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
 #include "library/folder_lister.h"

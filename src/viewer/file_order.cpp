@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "decoders/format_registry.h"
 #include "viewer/file_stamp.h"
 #include "viewer/natural_key.h"

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/log.h"
-#include "app/unhandled_failure.h"
+#include "base/log.h"
+#include "base/unhandled_failure.h"
 #include "decoders/decode.h"
 #include "viewer/file_stamp.h"
 

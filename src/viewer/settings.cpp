@@ -10,7 +10,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
-#include "app/data_dir.h"
+#include "base/data_dir.h"
 
 namespace orvane::viewer {
 namespace {

@@ -1,5 +1,5 @@
 // The codec headers (libvips, glib) come before Qt's so that Qt's keywords do not clash with glib.
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 
 #include "decoders/array_image.h"
 #include "decoders/codec_set/avif_decoder.h"

@@ -1,7 +1,7 @@
 #include "decoders/format_registry.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 #include "decoders/loaders/loaders.h"
-#include "decoders/pdf_engine.h"
+#include "decoders/engines/pdf_engine.h"
 
 namespace orvane::decoders {
 

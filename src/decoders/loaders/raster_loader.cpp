@@ -3,11 +3,11 @@
 #include <QHash>
 #include <QSet>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/format_registry.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
 #include "decoders/prepare.h"

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "decoders/codec/codec_image.h"
-#include "decoders/exif_reader.h"
+#include "decoders/metadata/exif_reader.h"
 #include "decoders/format_registry.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 #include "decoders/loaders/loaders.h"
 #include "decoders/prepare.h"
-#include "decoders/raw_file.h"
+#include "decoders/engines/raw_file.h"
 
 namespace orvane::decoders {
 namespace {

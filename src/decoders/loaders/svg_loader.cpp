@@ -1,6 +1,6 @@
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 #include "decoders/loaders/loaders.h"
-#include "decoders/svg_render.h"
+#include "decoders/engines/svg_render.h"
 
 namespace orvane::decoders {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "decoders/array_image.h"
 #include "decoders/sample_array.h"
-#include "decoders/srgb_bytes.h"
+#include "decoders/color/srgb_bytes.h"
 
 namespace orvane::decoders {
 namespace {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "decoders/codec/codec_image.h"
-#include "decoders/color_management.h"
+#include "decoders/color/color_management.h"
 #include "decoders/decode.h"
 
 using namespace orvane::decoders;

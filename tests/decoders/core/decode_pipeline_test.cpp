@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "support/test_paths.h"

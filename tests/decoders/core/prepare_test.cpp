@@ -5,7 +5,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
-#include "decoders/normalize.h"
+#include "decoders/color/normalize.h"
 #include "decoders/prepare.h"
 
 using namespace orvane::decoders;

@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 
 #include "decoders/decode.h"
-#include "decoders/exif_reader.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/exif_reader.h"
+#include "decoders/metadata/info_sections.h"
 #include "exif_blob.h"
 #include "media_test_util.h"
 #include "support/test_paths.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "decoders/codec/codec_image.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 
 namespace orvane::decoders {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "decoders/decode.h"
 #include "decoders/load_error.h"
-#include "decoders/pdf_engine.h"
-#include "decoders/svg_render.h"
+#include "decoders/engines/pdf_engine.h"
+#include "decoders/engines/svg_render.h"
 #include "media_test_util.h"
 #include "support/test_paths.h"
 

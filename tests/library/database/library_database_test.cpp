@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "../catalogue_test_support.h"
-#include "app/platform_flags.h"
+#include "base/platform_flags.h"
 #include "library/library_error.h"
 #include "library/schema.h"
 

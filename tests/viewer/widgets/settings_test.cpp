@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/data_dir.h"
+#include "base/data_dir.h"
 #include "viewer/settings.h"
 
 namespace orvane::viewer {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "decoders/exif_format.h"
-#include "decoders/info_sections.h"
+#include "decoders/metadata/exif_format.h"
+#include "decoders/metadata/info_sections.h"
 
 namespace orvane::decoders {
 namespace {

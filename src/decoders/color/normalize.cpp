@@ -1,4 +1,4 @@
-#include "decoders/normalize.h"
+#include "decoders/color/normalize.h"
 
 #include <algorithm>
 #include <cmath>

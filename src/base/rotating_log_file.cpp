@@ -1,4 +1,4 @@
-#include "app/rotating_log_file.h"
+#include "base/rotating_log_file.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
-#include "decoders/color_management.h"
+#include "decoders/color/color_management.h"
 
 #include <map>
 #include <mutex>
 #include <utility>
 
-#include "app/log.h"
-#include "decoders/color_transform.h"
+#include "base/log.h"
+#include "decoders/color/color_transform.h"
 
 namespace orvane::decoders {
 namespace {

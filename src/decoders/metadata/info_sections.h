@@ -6,7 +6,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/decoded.h"
-#include "decoders/exif_reader.h"
+#include "decoders/metadata/exif_reader.h"
 
 namespace orvane::decoders {
 

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/log.h"
-#include "app/rotating_log_file.h"
+#include "base/log.h"
+#include "base/rotating_log_file.h"
 
 using namespace orvane::app;
 

@@ -1,4 +1,4 @@
-#include "decoders/svg_render.h"
+#include "decoders/engines/svg_render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "decoders/pdf_engine.h"
+#include "decoders/engines/pdf_engine.h"
 
 #include <algorithm>
 #include <cmath>

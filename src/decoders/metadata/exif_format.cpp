@@ -1,4 +1,4 @@
-#include "decoders/exif_format.h"
+#include "decoders/metadata/exif_format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "app/data_dir.h"
+#include "base/data_dir.h"
 
 #include <mutex>
 #include <stdexcept>
 
 #include <QDir>
 
-#include "app/platform_flags.h"
-#include "app/version.h"
+#include "base/platform_flags.h"
+#include "base/version.h"
 
 namespace orvane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,9 +7,9 @@
 #include <QDateTime>
 #include <QDir>
 
-#include "app/data_dir.h"
-#include "app/rotating_log_file.h"
-#include "app/unhandled_failure.h"
+#include "base/data_dir.h"
+#include "base/rotating_log_file.h"
+#include "base/unhandled_failure.h"
 
 namespace orvane::app {
 namespace {

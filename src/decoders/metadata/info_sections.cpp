@@ -1,9 +1,9 @@
-#include "decoders/info_sections.h"
+#include "decoders/metadata/info_sections.h"
 
 #include <QFileInfo>
 
-#include "decoders/color_management.h"
-#include "decoders/exif_format.h"
+#include "decoders/color/color_management.h"
+#include "decoders/metadata/exif_format.h"
 #include "decoders/format_registry.h"
 
 namespace orvane::decoders {

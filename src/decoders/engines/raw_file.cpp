@@ -1,4 +1,4 @@
-#include "decoders/raw_file.h"
+#include "decoders/engines/raw_file.h"
 
 #include <libraw/libraw.h>
 

@@ -1,4 +1,4 @@
-#include "app/resource.h"
+#include "base/resource.h"
 
 #include <QCoreApplication>
 #include <QDir>

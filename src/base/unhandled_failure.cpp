@@ -1,4 +1,4 @@
-#include "app/unhandled_failure.h"
+#include "base/unhandled_failure.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace orvane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoders/srgb_bytes.h"
+#include "decoders/color/srgb_bytes.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "decoders/color_transform.h"
+#include "decoders/color/color_transform.h"
 
 #include <cstring>
 #include <memory>

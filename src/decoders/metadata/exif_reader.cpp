@@ -1,4 +1,4 @@
-#include "decoders/exif_reader.h"
+#include "decoders/metadata/exif_reader.h"
 
 #include <cstring>
 #include <mutex>

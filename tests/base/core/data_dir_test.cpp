@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/data_dir.h"
-#include "app/resource.h"
+#include "base/data_dir.h"
+#include "base/resource.h"
 #include "support/env_guard.h"
 
 using namespace orvane::app;
