@@ -1,6 +1,7 @@
 #include "app/self_test.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -10,8 +11,10 @@
 
 #include <sys/stat.h>
 
+#include "app/update_channel_stage.h"
 #include "base/data_dir.h"
 #include "base/unhandled_failure.h"
+#include "base/version.h"
 #include "decoders/decode.h"
 
 namespace orvane::app {
@@ -59,7 +62,7 @@ QString report_line(bool ok, const QString& name, const QString& format, int wid
            QString::number(load_ms) + QStringLiteral("ms");
 }
 
-int run_selftest(const QStringList& paths, std::FILE* out) {
+int run_selftest(const QStringList& paths, std::FILE* out, bool network) {
     const QString folder = paths.isEmpty() ? QStringLiteral(".") : paths.first();
     const QStringList names = sorted_entries(folder);
     decoders::initialize_decoders();
@@ -72,6 +75,8 @@ int run_selftest(const QStringList& paths, std::FILE* out) {
                                ok ? record.height : 0, ok ? record.load_ms : 0) +
                        QLatin1Char('\n'));
     }
+    // No socket is opened unless the network stage was asked for.
+    if (network) check_update_channel(out, QUrl(QString::fromUtf8(UPDATE_URL)));
     write(out, QStringLiteral("falhas: %1\n").arg(failures));
     return failures > 0 ? 1 : 0;
 }
@@ -90,7 +95,10 @@ int selftest(int argc, char** argv, const QStringList& paths) {
     try {
         int app_argc = std::min(argc, 1);
         QApplication app(app_argc, argv);
-        return run_selftest(paths, out);
+        bool network = false;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--selftest-network") == 0) network = true;
+        return run_selftest(paths, out, network);
     } catch (...) {
         write(out, describe_failure(std::current_exception()) + QLatin1Char('\n'));
         return 1;

@@ -12,9 +12,10 @@ namespace orvane::app {
 int selftest(int argc, char** argv, const QStringList& paths);
 
 // The body: decodes every entry of the folder (the first path, or "."), prints one report line per
-// entry to `out` and the closing "falhas: N" line. Needs a QApplication; throws when the folder
-// cannot be listed.
-int run_selftest(const QStringList& paths, std::FILE* out);
+// entry to `out`, then (with `network`) checks the update channel, and prints the closing
+// "falhas: N" line. Needs a QApplication; throws when the folder cannot be listed or a stage
+// fails.
+int run_selftest(const QStringList& paths, std::FILE* out, bool network = false);
 
 // One report line: status, name padded to 22, format padded to 24, WxH, load time.
 QString report_line(bool ok, const QString& name, const QString& format, int width, int height,

@@ -73,7 +73,7 @@ UpdateChannel UpdateChannel::at(const QUrl& manifest_url) {
     channel.manifest_url = manifest_url;
     channel.host = manifest_url.host().toLower();
     channel.port = manifest_url.port(443);
-    const QString path = manifest_url.path();
+    const QString path = manifest_url.path(QUrl::FullyEncoded);
     channel.folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     return channel;
 }
@@ -98,8 +98,10 @@ bool trusted_url(const QString& url, const UpdateChannel& channel) {
     if (parts.host().toLower() != channel.host) return false;
     if (parts.port(443) != channel.port) return false;
     if (!parts.userInfo().isEmpty() || parts.authority().contains(QLatin1Char('@'))) return false;
-    const QString path = parts.path(QUrl::FullyDecoded);
-    if (!path.startsWith(channel.folder) || has_dot_segment(path)) return false;
+    // The folder and the extension as written; dot segments also in their encoded forms.
+    const QString path = parts.path(QUrl::FullyEncoded);
+    if (!path.startsWith(channel.folder) || has_dot_segment(parts.path(QUrl::FullyDecoded)))
+        return false;
     if (!path.toLower().endsWith(QLatin1String(".exe"))) return false;
     return parts.fragment().isEmpty();
 }

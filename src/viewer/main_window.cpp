@@ -32,6 +32,7 @@
 #include "viewer/settings.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
+#include "viewer/update_flow.h"
 #include "viewer/viewer_actions.h"
 #include "viewer/viewer_menus.h"
 #include "viewer/viewer_signals.h"
@@ -58,8 +59,6 @@ QTimer* make_timer(QObject* parent, int interval, bool single_shot) {
 MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     : QMainWindow(parent), s(settings ? std::move(settings) : std::make_unique<Settings>()) {
     sig = new ViewerSignals(this);
-    update_pool = make_pool(this, 1);
-    update_cancel = std::make_shared<std::atomic<bool>>(false);
     pool = make_pool(this, 2);
     thumb_pool = make_pool(this, 1);
 
@@ -84,6 +83,7 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     nav = new Navigator(*this);
     loader = new ImageLoader(*this);
     player = new PagePlayer(*this);
+    updates = new UpdateFlow(*this);
 
     connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
     connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
@@ -113,7 +113,6 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
 
     update_ui_state();
     refresh_recent();
-    // The update check after start arrives with the update flow.
 }
 
 MainWindow::~MainWindow() {
@@ -123,9 +122,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::shutdown_pools() {
-    update_cancel->store(true);
-    update_pool->clear();
-    update_pool->waitForDone();
+    updates->shutdown();
     pool->clear();
     thumb_pool->clear();
     pool->waitForDone();
@@ -420,8 +417,9 @@ void MainWindow::cycle_background() {
     show_toast(QStringLiteral("Fundo: ") + action->text());
 }
 
-// Later work: file operations, saving, printing, updates and dialogs.
-void MainWindow::check_updates() {}
+void MainWindow::check_updates() { updates->check_updates(true); }
+
+// Later work: file operations, saving, printing and dialogs.
 void MainWindow::delete_current() {}
 void MainWindow::rename_current() {}
 void MainWindow::save_in_place() {}
@@ -451,9 +449,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
          {anim_timer, slide_timer, cursor_timer, loading_timer, rescan_timer, thumb_timer})
         t->stop();
     toast->toast_timer.stop();
-    update_cancel->store(true);
-    update_pool->clear();
-    update_pool->waitForDone();
+    updates->shutdown();
     // The gallery, once it exists, is shut down here.
     pool->clear();
     thumb_pool->clear();

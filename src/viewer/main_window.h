@@ -30,6 +30,7 @@ class Navigator;
 class PagePlayer;
 class Toast;
 class TopBar;
+class UpdateFlow;
 class ViewerActions;
 class ViewerMenus;
 class ViewerSignals;
@@ -70,12 +71,6 @@ class MainWindow : public QMainWindow {
     bool was_max = false;                // maximised before full screen
     QString folder;                      // watched folder, empty for a loose list
     ViewerSignals* sig = nullptr;        // carrier of worker results
-    QThreadPool* update_pool = nullptr;  // 1 thread: update download
-    std::shared_ptr<std::atomic<bool>> update_cancel;
-    bool update_active = false;
-    QString update_candidate;
-    QString update_ready_path;
-    bool checking_updates = false;
     QThreadPool* pool = nullptr;        // 2 threads: image decoding and page rendering
     QThreadPool* thumb_pool = nullptr;  // 1 thread: strip thumbnails
 
@@ -102,6 +97,7 @@ class MainWindow : public QMainWindow {
     Navigator* nav = nullptr;
     ImageLoader* loader = nullptr;
     PagePlayer* player = nullptr;
+    UpdateFlow* updates = nullptr;
     QPointer<QWidget> gallery;  // the library window, once opened
 
     // ---- operations used across the viewer, the launch and the gallery ----
@@ -142,9 +138,11 @@ class MainWindow : public QMainWindow {
     void toggle_info(bool on);
     void toggle_thumbs(bool on);
 
-    // Actions whose behaviour arrives with later work (file operations, saving, printing,
-    // dialogs, updates, presentation); until then they do nothing.
+    // The manifest check the user asked for ("Verificar atualizações").
     void check_updates();
+
+    // Actions whose behaviour arrives with later work (file operations, saving, printing,
+    // dialogs, presentation); until then they do nothing.
     void escape();
     void delete_current();
     void rename_current();

@@ -12,6 +12,8 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_flow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/top_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_menus.cpp

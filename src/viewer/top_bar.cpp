@@ -92,7 +92,6 @@ TopBar::TopBar(MainWindow& w) : QWidget(&w) {
     update_btn->setObjectName(QStringLiteral("primary"));
     update_btn->setCursor(Qt::PointingHandCursor);
     update_btn->hide();
-    connect(update_btn, &QPushButton::clicked, &w, [&w] { w.check_updates(); });
     row->addWidget(update_btn);
     row->addSpacing(6);
 

@@ -64,6 +64,7 @@ TEST(TrustedUrl, OnlyInstallersInTheOfficialHttpsFolder) {
         {base + "../../../evil.exe", false},
         {base + "%2e%2e/%2e%2e/evil.exe", false},
         {base + "..%2F..%2Fevil.exe", false},
+        {"https://downloads.orvane.app/downloads%2Fapps%2Forvane-photos/a.exe", false},
         {base + "a.msi", false},
         {base + "a.exe.zip", false},
         {base + "a.exe#x", false},

@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -10,21 +9,14 @@
 
 namespace orvane::testing {
 
-bool wait_until(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 void WindowTest::SetUp() {
     ASSERT_TRUE(scratch.isValid());
     ASSERT_TRUE(config.isValid());
-    w = std::make_unique<viewer::MainWindow>(
-        std::make_unique<viewer::Settings>(config.filePath(QStringLiteral("configuracoes.ini"))));
+    auto settings =
+        std::make_unique<viewer::Settings>(config.filePath(QStringLiteral("configuracoes.ini")));
+    // No test window asks the real update channel.
+    settings->set(QStringLiteral("check_updates"), false);
+    w = std::make_unique<viewer::MainWindow>(std::move(settings));
 }
 
 void WindowTest::TearDown() {

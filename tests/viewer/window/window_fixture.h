@@ -9,12 +9,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/wait_until.h"
 #include "viewer/main_window.h"
 
 namespace orvane::testing {
-
-// Runs the event loop until done() holds or ms pass; true when it held.
-bool wait_until(const std::function<bool()>& done, int ms = 8000);
 
 // A window over its own settings file, with a scratch folder for images.
 class WindowTest : public ::testing::Test {
