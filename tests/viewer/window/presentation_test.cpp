@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -306,6 +307,52 @@ TEST_F(PresentationTest, BackgroundCyclesThroughFiveWithToasts) {
     EXPECT_EQ(w->canvas->background, "escuro");
     EXPECT_EQ(w->s->get_string("background"), "escuro");
     EXPECT_TRUE(w->actions->bg_action("escuro")->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+using TopBarTest = WindowTest;
+
+TEST_F(TopBarTest, ANarrowBarHidesLowPriorityButtonsAndOffersThemInTheMoreMenu) {
+    w->show();
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths.append(
+            QString("/album/a_rather_long_file_name_from_a_camera_that_never_stops_%1.jpg").arg(i));
+    w->files = paths;
+    w->index = 0;
+    w->update_ui_state();
+    auto shown = [&](QAction* action) {
+        for (QToolButton* b : w->topbar->findChildren<QToolButton*>())
+            if (b->defaultAction() == action) return b->isVisibleTo(w->topbar);
+        return false;
+    };
+    struct Case {
+        int width;
+        bool panels, rotation, zoom_steps;
+    };
+    for (const Case& c : {Case{1280, true, true, true}, Case{560, false, false, false}}) {
+        SCOPED_TRACE(c.width);
+        w->resize(c.width, 600);
+        QTest::qWait(50);
+        EXPECT_LE(w->topbar->minimumSizeHint().width(), c.width);
+        EXPECT_EQ(shown(w->actions->a_info), c.panels);
+        EXPECT_EQ(shown(w->actions->a_rot_l), c.rotation);
+        EXPECT_EQ(shown(w->actions->a_zoom_in), c.zoom_steps);
+        EXPECT_TRUE(shown(w->actions->a_next));
+        emit w->topbar->more_menu->aboutToShow();
+        const QList<QAction*> menu = w->topbar->more_menu->actions();
+        EXPECT_EQ(menu.contains(w->actions->a_info), !c.panels);
+        EXPECT_EQ(menu.contains(w->actions->a_zoom_in), !c.zoom_steps);
+        EXPECT_EQ(menu.first() == w->actions->a_open, c.panels);
+    }
+    // The name is cut in the middle rather than running over the buttons.
+    const QString text = w->topbar->lbl_name->text();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_LE(w->topbar->lbl_name->fontMetrics().horizontalAdvance(text),
+              w->topbar->lbl_name->width());
 }
 
 }  // namespace
