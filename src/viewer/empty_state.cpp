@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "theme/icons.h"
-#include "theme/logo.h"
+#include "theme/logo_label.h"
 #include "viewer/file_order.h"
 
 namespace orvane::viewer {
@@ -36,10 +36,7 @@ EmptyState::EmptyState(QWidget* canvas) : QWidget(canvas) {
     layout->setAlignment(Qt::AlignCenter);
     layout->setSpacing(10);
 
-    auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap::fromImage(theme::app_icon_image(104)));
-    logo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addWidget(new theme::LogoLabel(104, this), 0, Qt::AlignHCenter);
     layout->addWidget(
         centred_label(QStringLiteral("Orvane Photos"), QStringLiteral("title"), this));
     layout->addWidget(

@@ -11,6 +11,7 @@
 #include "viewer/image_canvas.h"
 #include "viewer/load_task.h"
 #include "viewer/main_window.h"
+#include "viewer/presentation.h"
 #include "viewer/settings.h"
 #include "viewer/toast.h"
 #include "viewer/viewer_signals.h"
@@ -37,7 +38,7 @@ void ImageLoader::step(int delta) {
     if (n == 0) return;
     int i = w_.index + delta;
     if (i < 0 || i >= n) {
-        if (!w_.s->get_bool(QStringLiteral("wrap")) && !w_.slideshow) {
+        if (!w_.s->get_bool(QStringLiteral("wrap")) && !w_.presentation->slideshow()) {
             w_.show_toast(i < 0 ? QStringLiteral("Primeira foto da pasta")
                                 : QStringLiteral("Última foto da pasta"));
             return;

@@ -7,12 +7,8 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -20,16 +16,21 @@
 #include <QVBoxLayout>
 
 #include "decoders/format_registry.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
-#include "theme/palette.h"
+#include "viewer/decode_cache.h"
 #include "viewer/empty_state.h"
 #include "viewer/file_order.h"
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
+#include "viewer/info_panel.h"
 #include "viewer/navigator.h"
 #include "viewer/page_player.h"
+#include "viewer/presentation.h"
 #include "viewer/settings.h"
+#include "viewer/thumb_strip.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
 #include "viewer/update_flow.h"
@@ -60,7 +61,6 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     : QMainWindow(parent), s(settings ? std::move(settings) : std::make_unique<Settings>()) {
     sig = new ViewerSignals(this);
     pool = make_pool(this, 2);
-    thumb_pool = make_pool(this, 1);
 
     setWindowTitle(QStringLiteral("Orvane Photos"));
     setWindowIcon(theme::app_icon());
@@ -70,11 +70,8 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
 
     // Timers first: the collaborators connect to them.
     anim_timer = make_timer(this, 0, true);
-    slide_timer = make_timer(this, s->get_int(QStringLiteral("slide_interval")) * 1000, false);
-    cursor_timer = make_timer(this, 2500, true);
     loading_timer = make_timer(this, 220, true);
     rescan_timer = make_timer(this, 700, true);
-    thumb_timer = make_timer(this, 60, true);
     watcher = new QFileSystemWatcher(this);
 
     actions = new ViewerActions(*this);
@@ -84,6 +81,7 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     loader = new ImageLoader(*this);
     player = new PagePlayer(*this);
     updates = new UpdateFlow(*this);
+    presentation = new Presentation(*this);
 
     connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
     connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
@@ -98,12 +96,6 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
 
     apply_settings();
 
-    connect(slide_timer, &QTimer::timeout, this, [this] {
-        if (!closing && slideshow) step(+1);
-    });
-    connect(cursor_timer, &QTimer::timeout, this, [this] {
-        if (isFullScreen()) canvas->setCursor(Qt::BlankCursor);
-    });
     connect(rescan_timer, &QTimer::timeout, nav, &Navigator::rescan);
     connect(watcher, &QFileSystemWatcher::directoryChanged, rescan_timer,
             qOverload<>(&QTimer::start));
@@ -119,14 +111,17 @@ MainWindow::~MainWindow() {
     // Workers report to sig, a child of this window: none may outlive it.
     closing = true;
     shutdown_pools();
+    // The canvas outlives this body; its last events must not reach a half-destroyed window.
+    canvas->removeEventFilter(presentation);
+    canvas->removeEventFilter(this);
 }
 
 void MainWindow::shutdown_pools() {
     updates->shutdown();
     pool->clear();
-    thumb_pool->clear();
+    strip->stop();
     pool->waitForDone();
-    thumb_pool->waitForDone();
+    strip->wait();
 }
 
 // ---- widgets ----
@@ -141,9 +136,8 @@ void MainWindow::build_ui() {
     topbar = new TopBar(*this);
     column->addWidget(topbar);
     column->addWidget(build_middle(), 1);
-    build_strip();
+    strip = new ThumbStrip(*this, central);
     column->addWidget(strip);
-    make_placeholder();
 
     empty = new EmptyState(canvas);
     toast = new Toast(canvas);
@@ -160,54 +154,9 @@ QWidget* MainWindow::build_middle() {
     canvas->installEventFilter(this);
     row->addWidget(canvas, 1);
 
-    info_panel = new QScrollArea(middle);
-    info_panel->setObjectName(QStringLiteral("infoPanel"));
-    info_panel->setFixedWidth(310);
-    info_panel->setWidgetResizable(true);
-    info_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(info_panel);
-    body->setObjectName(QStringLiteral("infoPanel"));
-    info_layout = new QVBoxLayout(body);
-    info_layout->setContentsMargins(16, 6, 16, 16);
-    info_panel->setWidget(body);
+    info_panel = new InfoPanel(middle);
     row->addWidget(info_panel);
     return middle;
-}
-
-void MainWindow::build_strip() {
-    strip = new QListWidget(this);
-    strip->setObjectName(QStringLiteral("thumbStrip"));
-    strip->setViewMode(QListView::IconMode);
-    strip->setFlow(QListView::LeftToRight);
-    strip->setWrapping(false);
-    strip->setMovement(QListView::Static);
-    strip->setResizeMode(QListView::Adjust);
-    strip->setIconSize(QSize(THUMB_W, THUMB_H));
-    strip->setGridSize(QSize(THUMB_W + 12, THUMB_H + 12));
-    strip->setUniformItemSizes(true);
-    strip->setFixedHeight(THUMB_H + 30);
-    strip->setFocusPolicy(Qt::NoFocus);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(strip, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = strip->row(item);
-        if (row >= 0) go(row);
-    });
-    connect(strip->horizontalScrollBar(), &QScrollBar::valueChanged, thumb_timer,
-            qOverload<>(&QTimer::start));
-    strip->viewport()->installEventFilter(this);
-}
-
-void MainWindow::make_placeholder() {
-    QPixmap pixmap(THUMB_W, THUMB_H);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QLatin1String(theme::SURFACE_2)));
-    painter.drawRoundedRect(QRectF(2, 2, THUMB_W - 4, THUMB_H - 4), 6, 6);
-    placeholder = pixmap;
 }
 
 void MainWindow::apply_settings() {
@@ -228,6 +177,9 @@ void MainWindow::apply_settings() {
     actions->a_info->setChecked(s->get_bool(QStringLiteral("show_info")));
     for (QAction* a : {actions->a_sort_desc, actions->a_thumbs, actions->a_info})
         a->blockSignals(false);
+    if (presentation) presentation->set_interval(s->get_int(QStringLiteral("slide_interval")));
+    // Fitted again under the new upscale rule; rotation and mirroring stay.
+    if (!canvas->image().isNull()) canvas->set_image(canvas->image(), false);
     canvas->update();
 }
 
@@ -287,108 +239,33 @@ bool MainWindow::image_present() const {
 
 // ---- presentation, strip and panel hooks ----
 
-void MainWindow::toggle_slideshow() {}
-void MainWindow::toggle_fullscreen() {}
-void MainWindow::toggle_maximized() {}
-void MainWindow::escape() {}
-
-void MainWindow::update_title() {
-    const QString path = current_path();
-    if (!path.isEmpty()) {
-        const QString name = display_name(path);
-        setWindowTitle(name + QStringLiteral(" — Orvane Photos"));
-        topbar->lbl_name->setText(name);
-        topbar->lbl_name->setToolTip(path);
-        topbar->lbl_count->setText(QStringLiteral("%1 de %2").arg(index + 1).arg(files.size()));
-    } else {
-        setWindowTitle(QStringLiteral("Orvane Photos"));
-        topbar->lbl_name->setText(QStringLiteral("Orvane Photos"));
-        topbar->lbl_name->setToolTip(QString());
-        topbar->lbl_count->clear();
-    }
+void MainWindow::toggle_slideshow() {
+    presentation->toggle_slideshow();
 }
-
+void MainWindow::toggle_fullscreen() {
+    presentation->toggle_fullscreen();
+}
+void MainWindow::toggle_maximized() {
+    presentation->toggle_maximized();
+}
+void MainWindow::escape() {
+    presentation->escape();
+}
 void MainWindow::update_ui_state() {
-    const bool selected = index >= 0 && index < files.size();
-    const bool ok = image_present() && selected;
-    const bool several = files.size() > 1;
-    ViewerActions& a = *actions;
-    for (QAction* x : {a.a_prev, a.a_next, a.a_first, a.a_last, a.a_slide}) x->setEnabled(several);
-    for (QAction* x :
-         {a.a_zoom_in, a.a_zoom_out, a.a_fit, a.a_fill, a.a_actual, a.a_rot_l, a.a_rot_r,
-          a.a_flip_h, a.a_flip_v, a.a_copy, a.a_save_as, a.a_print, a.a_wallpaper})
-        x->setEnabled(ok);
-    topbar->zoom_btn->setEnabled(ok);
-    for (QAction* x :
-         {a.a_delete, a.a_rename, a.a_reveal, a.a_open_with, a.a_copy_file, a.a_copy_path})
-        x->setEnabled(selected);
-    a.a_save->setEnabled(ok && canvas->has_transform() &&
-                         SAVE_IN_PLACE.contains(decoders::ext_of(files[index])) &&
-                         !current->animated && current->page_count == 1 && !current->reduced);
-    a.a_raw_full->setEnabled(ok && current->raw_preview);
-
-    const bool paged = ok && current->page_count > 1;
-    topbar->page_box->setVisible(paged);
-    if (paged)
-        topbar->lbl_page->setText(
-            QStringLiteral("%1 / %2").arg(page_index + 1).arg(current->page_count));
-    const bool animated = ok && current->animated;
-    topbar->btn_anim->setVisible(animated);
-    if (animated)
-        topbar->btn_anim->setIcon(
-            theme::icon(anim_playing ? QStringLiteral("pause") : QStringLiteral("play")));
-    if (!selected && files.isEmpty()) {
-        empty->show();
-        refresh_recent();
-        position_overlays();
-    }
-    update_title();
-    update_panels();
-}
-
-void MainWindow::update_panels() {
-    if (isFullScreen()) return;
-    info_panel->setVisible(actions->a_info->isChecked());
-    const bool strip_on = actions->a_thumbs->isChecked() && files.size() > 1;
-    strip->setVisible(strip_on);
-    if (strip_on) thumb_timer->start();
-}
-
-void MainWindow::toggle_info(bool on) {
-    s->set(QStringLiteral("show_info"), on);
-    update_panels();
-}
-
-void MainWindow::toggle_thumbs(bool on) {
-    s->set(QStringLiteral("show_thumbs"), on);
-    update_panels();
+    presentation->update_ui_state();
 }
 
 void MainWindow::rebuild_strip() {
-    strip->clear();
-    const QIcon icon(placeholder);
-    for (const QString& path : files) {
-        auto* item = new QListWidgetItem(icon, QString());
-        item->setToolTip(display_name(path));
-        item->setSizeHint(QSize(THUMB_W + 8, THUMB_H + 8));
-        strip->addItem(item);
-    }
-    update_panels();
+    strip->rebuild();
+    presentation->update_panels();
 }
 
 void MainWindow::sync_strip() {
-    if (index < 0 || index >= strip->count()) return;
-    {
-        const QSignalBlocker blocker(strip);
-        strip->setCurrentRow(index);
-    }
-    strip->scrollToItem(strip->item(index), QAbstractItemView::PositionAtCenter);
-    thumb_timer->start();
+    strip->sync();
 }
 
 void MainWindow::fill_info(const RecordPtr& record) {
-    // The information panel's contents arrive with the panel itself.
-    Q_UNUSED(record);
+    info_panel->fill(record.get());
 }
 
 void MainWindow::refresh_recent() {
@@ -432,9 +309,29 @@ void MainWindow::reveal() {}
 void MainWindow::open_with() {}
 void MainWindow::set_wallpaper() {}
 void MainWindow::develop_raw_full() {}
-void MainWindow::open_settings() {}
 void MainWindow::make_default_viewer() {}
-void MainWindow::show_about() {}
+
+void MainWindow::open_settings() {
+    dialogs::SettingsDialog dialog(
+        *s, [this] { make_default_viewer(); }, this);
+    const bool raw_full = s->get_bool(QStringLiteral("raw_full"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.apply();
+    apply_settings();
+    presentation->update_panels();
+    if (s->get_bool(QStringLiteral("raw_full")) == raw_full) return;
+    // RAW files decode differently now: drop their records and show the current one again.
+    DecodeCache& cache = loader->cache;
+    for (const QString& path : cache.paths())
+        if (decoders::RAW_EXTS.count(decoders::ext_of(path))) cache.remove(path);
+    const QString path = current_path();
+    if (!path.isEmpty() && decoders::RAW_EXTS.count(decoders::ext_of(path))) go(index);
+}
+
+void MainWindow::show_about() {
+    dialogs::AboutDialog dialog(this);
+    dialog.exec();
+}
 
 // ---- events ----
 
@@ -445,16 +342,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     closing = true;
-    for (QTimer* t :
-         {anim_timer, slide_timer, cursor_timer, loading_timer, rescan_timer, thumb_timer})
+    for (QTimer* t : {anim_timer, loading_timer, rescan_timer, &presentation->slide_timer(),
+                      &presentation->cursor_timer(), &toast->toast_timer})
         t->stop();
-    toast->toast_timer.stop();
+    strip->stop();
     updates->shutdown();
     // The gallery, once it exists, is shut down here.
     pool->clear();
-    thumb_pool->clear();
     pool->waitForDone();
-    thumb_pool->waitForDone();
+    strip->wait();
     if (!isFullScreen()) s->q.setValue(QStringLiteral("geometry"), saveGeometry());
     s->q.sync();
     QMainWindow::closeEvent(event);
@@ -474,18 +370,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == canvas && event->type() == QEvent::Resize) {
-        position_overlays();
-    } else if (strip && watched == strip->viewport()) {
-        if (event->type() == QEvent::Resize) {
-            thumb_timer->start();
-        } else if (event->type() == QEvent::Wheel) {
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            QScrollBar* bar = strip->horizontalScrollBar();
-            bar->setValue(bar->value() - wheel->angleDelta().y());
-            return true;
-        }
-    }
+    // The strip filters its own viewport and the presentation the canvas's mouse moves.
+    if (watched == canvas && event->type() == QEvent::Resize) position_overlays();
     return QMainWindow::eventFilter(watched, event);
 }
 

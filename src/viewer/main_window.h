@@ -3,11 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include <QImage>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,19 +12,19 @@
 #include "viewer/viewer_record.h"
 
 class QFileSystemWatcher;
-class QListWidget;
-class QScrollArea;
 class QThreadPool;
 class QTimer;
-class QVBoxLayout;
 
 namespace orvane::viewer {
 
 class EmptyState;
 class ImageCanvas;
 class ImageLoader;
+class InfoPanel;
 class Navigator;
 class PagePlayer;
+class Presentation;
+class ThumbStrip;
 class Toast;
 class TopBar;
 class UpdateFlow;
@@ -35,18 +32,10 @@ class ViewerActions;
 class ViewerMenus;
 class ViewerSignals;
 
-// Lower-case extensions whose files can take a rotation or mirror written back into them.
-inline const QSet<QString> SAVE_IN_PLACE{"avif", "bmp",  "heic", "heif", "jfif",
-                                         "jpe",  "jpeg", "jpg",  "jxl",  "png",
-                                         "qoi",  "tga",  "tif",  "tiff", "webp"};
-
-// Strip thumbnail box.
-inline constexpr int THUMB_W = 96;
-inline constexpr int THUMB_H = 72;
-
 // The viewer window: the composition root that owns the state the viewer's parts share, the
 // pools, the timers and the widgets, and wires the collaborators (actions, top bar, empty state,
-// toast, menus, navigator, image loader, page player) together.
+// toast, menus, navigator, image loader, page player, strip, information panel, presentation)
+// together.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -56,41 +45,31 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     // ---- shared state ----
-    bool closing = false;            // the window is closing: late results and requests are ignored
-    std::unique_ptr<Settings> s;     // the settings store
-    QStringList files;               // ordered paths being browsed
-    int index = -1;                  // current entry of files, -1 for none
-    RecordPtr current;               // the record on display
-    int thumb_gen = 0;               // strip generation
-    QSet<QString> thumbs_requested;  // strip thumbnails requested in this generation
-    int page_index = 0;              // page shown of a multi-page document
-    int anim_index = 0;              // frame shown of an animation
+    bool closing = false;         // the window is closing: late results and requests are ignored
+    std::unique_ptr<Settings> s;  // the settings store
+    QStringList files;            // ordered paths being browsed
+    int index = -1;               // current entry of files, -1 for none
+    RecordPtr current;            // the record on display
+    int page_index = 0;           // page shown of a multi-page document
+    int anim_index = 0;           // frame shown of an animation
     bool anim_playing = false;
-    int anim_cycles = 0;  // wraps from the last frame to the first since display
-    bool slideshow = false;
-    bool was_max = false;                // maximised before full screen
+    int anim_cycles = 0;                 // wraps from the last frame to the first since display
     QString folder;                      // watched folder, empty for a loose list
     ViewerSignals* sig = nullptr;        // carrier of worker results
-    QThreadPool* pool = nullptr;        // 2 threads: image decoding and page rendering
-    QThreadPool* thumb_pool = nullptr;  // 1 thread: strip thumbnails
+    QThreadPool* pool = nullptr;         // 2 threads: image decoding and page rendering
 
     // ---- timers ----
     QTimer* anim_timer = nullptr;     // single-shot, per frame
-    QTimer* slide_timer = nullptr;    // repeating, slide_interval seconds
-    QTimer* cursor_timer = nullptr;   // single-shot, 2500 ms
     QTimer* loading_timer = nullptr;  // single-shot, 220 ms: the "Carregando…" notice
     QTimer* rescan_timer = nullptr;   // single-shot, 700 ms
-    QTimer* thumb_timer = nullptr;    // single-shot, 60 ms: visible strip thumbnails
     QFileSystemWatcher* watcher = nullptr;
 
     // ---- widgets and collaborators ----
     ViewerActions* actions = nullptr;
     TopBar* topbar = nullptr;
     ImageCanvas* canvas = nullptr;
-    QScrollArea* info_panel = nullptr;
-    QVBoxLayout* info_layout = nullptr;
-    QListWidget* strip = nullptr;
-    QPixmap placeholder;
+    InfoPanel* info_panel = nullptr;
+    ThumbStrip* strip = nullptr;
     EmptyState* empty = nullptr;
     Toast* toast = nullptr;
     ViewerMenus* menus = nullptr;
@@ -98,6 +77,7 @@ class MainWindow : public QMainWindow {
     ImageLoader* loader = nullptr;
     PagePlayer* player = nullptr;
     UpdateFlow* updates = nullptr;
+    Presentation* presentation = nullptr;
     QPointer<QWidget> gallery;  // the library window, once opened
 
     // ---- operations used across the viewer, the launch and the gallery ----
@@ -114,19 +94,20 @@ class MainWindow : public QMainWindow {
     void toggle_slideshow();
     void toggle_fullscreen();
     void toggle_maximized();
+    void escape();
 
     // The entry of files at index, or an empty text.
     QString current_path() const;
     // A record is shown and it decoded without error.
     bool image_present() const;
 
-    // Settings into the widgets (also used by the settings dialog).
+    // Stored settings into the canvas, the checkable actions and the slideshow interval (at
+    // construction and after the settings dialog).
     void apply_settings();
     // Hooks of the strip, the panel and the presentation; they keep the window consistent after
     // every change of list, index, record, page, frame or transform.
     void update_ui_state();
-    void update_title();
-    void update_panels();
+    // A new strip generation: every entry a placeholder, every thumbnail asked again.
     void rebuild_strip();
     void sync_strip();
     void fill_info(const RecordPtr& record);
@@ -135,15 +116,15 @@ class MainWindow : public QMainWindow {
 
     void set_background(const QString& key);
     void cycle_background();
-    void toggle_info(bool on);
-    void toggle_thumbs(bool on);
+    // Runs the settings dialog; on "Salvar" stores and applies the new settings.
+    void open_settings();
+    void show_about();
 
     // The manifest check the user asked for ("Verificar atualizações").
     void check_updates();
 
-    // Actions whose behaviour arrives with later work (file operations, saving, printing,
-    // dialogs, presentation); until then they do nothing.
-    void escape();
+    // Actions whose behaviour arrives with later work (file operations, saving, printing);
+    // until then they do nothing.
     void delete_current();
     void rename_current();
     void save_in_place();
@@ -156,9 +137,7 @@ class MainWindow : public QMainWindow {
     void open_with();
     void set_wallpaper();
     void develop_raw_full();
-    void open_settings();
     void make_default_viewer();
-    void show_about();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -170,9 +149,6 @@ class MainWindow : public QMainWindow {
   private:
     void build_ui();
     QWidget* build_middle();
-    void build_strip();
-    void make_placeholder();
-    void connect_actions();
     void shutdown_pools();
 };
 

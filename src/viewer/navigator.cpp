@@ -82,19 +82,12 @@ void Navigator::open_path(const QString& path) {
     add_recent(abs);
 }
 
-void Navigator::reset_strip_bookkeeping() {
-    ++w_.thumb_gen;
-    w_.thumb_pool->clear();
-    w_.thumbs_requested.clear();
-}
-
 void Navigator::set_folder(const QString& folder, const QStringList& files, int index) {
     w_.loader->forget_requests();
     if (!w_.folder.isEmpty()) w_.watcher->removePath(w_.folder);
     w_.folder = folder;
     if (!folder.isEmpty()) w_.watcher->addPath(folder);
     w_.files = files;
-    reset_strip_bookkeeping();
     w_.rebuild_strip();
     w_.go(index);
 }
@@ -118,7 +111,6 @@ void Navigator::rescan() {
     const int old_index = w_.index;
     const QString current = w_.current_path();
     w_.files = list;
-    reset_strip_bookkeeping();
     const QSet<QString> listed(list.begin(), list.end());
     for (const QString& path : cache.paths())
         if (!listed.contains(path)) cache.remove(path);
@@ -148,7 +140,6 @@ void Navigator::set_sort(std::optional<QString> key, std::optional<bool> descend
     if (w_.files.isEmpty()) return;
     const QString current = w_.current_path();
     w_.files = sorted(w_.files);
-    reset_strip_bookkeeping();
     w_.rebuild_strip();
     if (!current.isEmpty() && w_.files.contains(current)) {
         w_.index = int(w_.files.indexOf(current));

@@ -42,7 +42,6 @@ class Navigator : public QObject {
 
   private:
     QString dialog_start() const;
-    void reset_strip_bookkeeping();
 
     MainWindow& w_;
 };

@@ -12,6 +12,7 @@
 #include "viewer/image_loader.h"
 #include "viewer/main_window.h"
 #include "viewer/page_task.h"
+#include "viewer/presentation.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
 
@@ -114,14 +115,8 @@ void PagePlayer::frame_step(int delta) {
 }
 
 void PagePlayer::space() {
-    if (w_.slideshow) {
-        if (w_.slide_timer->isActive()) {
-            w_.slide_timer->stop();
-            w_.show_toast(QStringLiteral("Apresentação pausada"));
-        } else {
-            w_.slide_timer->start();
-            w_.show_toast(QStringLiteral("Apresentação continuando"));
-        }
+    if (w_.presentation->slideshow()) {
+        w_.presentation->toggle_pause();
         return;
     }
     if (animated_shown()) {

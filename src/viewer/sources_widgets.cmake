@@ -1,3 +1,2 @@
 list(APPEND ORVANE_VIEWER_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/image_canvas.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/image_canvas.cpp)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include <QString>
 #include <QWidget>
 
 class QAction;
@@ -34,6 +37,10 @@ class TopBar : public QWidget {
     QToolButton* more_btn = nullptr;
     QMenu* more_menu = nullptr;
 
+    // The file name shown, cut in the middle when it does not fit, with its tooltip.
+    void set_name(const QString& name, const QString& tooltip);
+    QString name() const { return name_; }
+
     // A tool button showing the action: 20 x 20 icon, auto-raise, no focus, tooltip of its text
     // and its first shortcut in native notation.
     static QToolButton* tool_button(QAction* action, QWidget* parent);
@@ -41,6 +48,27 @@ class TopBar : public QWidget {
     static QFrame* separator(QWidget* parent);
     // "text  (shortcut)", or the text alone without a shortcut.
     static QString tooltip_of(const QAction* action);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // A run of buttons that a narrow bar hides, lowest priority first; their actions then appear at
+    // the top of the "more" menu.
+    struct Group {
+        std::vector<QWidget*> boxes;
+        std::vector<QAction*> actions;
+    };
+    QWidget* buttons(const std::vector<QAction*>& actions, bool leading_separator,
+                     bool trailing_separator);
+    // Hides the groups that do not fit in the bar's width, lowest priority first.
+    void fit_groups();
+    void add_overflow(QMenu* menu);
+    void elide_name();
+
+    std::vector<Group> groups_;  // in the order they are hidden
+    QString name_;
 };
 
 }  // namespace orvane::viewer

@@ -9,6 +9,7 @@
 #include "viewer/main_window.h"
 #include "viewer/navigator.h"
 #include "viewer/page_player.h"
+#include "viewer/presentation.h"
 
 namespace orvane::viewer {
 
@@ -88,11 +89,11 @@ ViewerActions::ViewerActions(MainWindow& window) : QObject(&window), w_(window) 
     a_slide = act(QStringLiteral("Apresentação de slides"), call([w] { w->toggle_slideshow(); }),
                   keys({"F5"}), QStringLiteral("slideshow"));
     a_info = act(
-        QStringLiteral("Informações da foto"), [w](bool on) { w->toggle_info(on); },
+        QStringLiteral("Informações da foto"), [w](bool on) { w->presentation->toggle_info(on); },
         keys({"I", "Ctrl+I"}), QStringLiteral("info"), true);
     a_thumbs = act(
-        QStringLiteral("Miniaturas"), [w](bool on) { w->toggle_thumbs(on); }, keys({"T"}),
-        QStringLiteral("grid"), true);
+        QStringLiteral("Miniaturas"), [w](bool on) { w->presentation->toggle_thumbs(on); },
+        keys({"T"}), QStringLiteral("grid"), true);
     a_delete = act(QStringLiteral("Mandar para a lixeira"), call([w] { w->delete_current(); }),
                    keys({"Del"}), QStringLiteral("trash"));
     a_rename = act(QStringLiteral("Renomear…"), call([w] { w->rename_current(); }), keys({"F2"}),

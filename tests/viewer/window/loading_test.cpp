@@ -72,10 +72,10 @@ TEST_F(LoadingTest, SteppingBackFromTheFirstFileWithoutWrap) {
     w->step(+1);
     EXPECT_EQ(w->index, 0);
     w->s->set("wrap", false);
-    w->slideshow = true;  // a slideshow wraps regardless
+    w->toggle_slideshow();  // a slideshow wraps regardless
     w->step(-1);
     EXPECT_EQ(w->index, 2);
-    w->slideshow = false;
+    w->escape();
 }
 
 TEST_F(LoadingTest, ANeighbourAlreadyPendingIsNotDecodedTwice) {

@@ -15,7 +15,9 @@
 
 #include "viewer/empty_state.h"
 #include "viewer/image_canvas.h"
+#include "viewer/info_panel.h"
 #include "viewer/settings.h"
+#include "viewer/thumb_strip.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
 #include "viewer/viewer_actions.h"
@@ -164,8 +166,8 @@ TEST_F(StructureTest, WidgetTreeNamesAndSizes) {
     EXPECT_EQ(w->toast->objectName(), "toast");
     EXPECT_EQ(w->toast->parentWidget(), w->canvas);
     EXPECT_EQ(w->empty->parentWidget(), w->canvas);
-    EXPECT_EQ(w->placeholder.size(), QSize(96, 72));
-    const QImage ph = w->placeholder.toImage();
+    EXPECT_EQ(w->strip->placeholder().deviceIndependentSize(), QSizeF(96, 72));
+    const QImage ph = w->strip->placeholder().toImage();
     EXPECT_EQ(qAlpha(ph.pixel(0, 0)), 0);
     EXPECT_EQ(QColor(ph.pixel(48, 36)), QColor("#12233a"));
 }
@@ -322,7 +324,9 @@ TEST_F(StructureTest, DropOpensLocalFilesAndIgnoresWebLinks) {
 
 TEST_F(StructureTest, LaterActionsDoNothingHarmfulWhenTriggeredEarly) {
     for (QAction* a : w->actions->all()) {
-        if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder)
+        // Quitting and the modal dialogs are left out: they wait for the user.
+        if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder ||
+            a == w->actions->a_settings || a == w->actions->a_about)
             continue;
         a->trigger();
     }
