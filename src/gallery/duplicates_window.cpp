@@ -31,7 +31,10 @@ DuplicatesWindow::DuplicatesWindow(const library::DuplicateResult& result,
     tree->setColumnCount(2);
     tree->setHeaderLabels({QStringLiteral("Grupo / arquivo"), QStringLiteral("Tamanho")});
     tree->setColumnWidth(0, 680);
-    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: #07111f; color: #e6f1ff; }"));
+    tree->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: #07111f; color: #e6f1ff; }"
+                       "QHeaderView::section { background: #0d1b2e; color: #e6f1ff; border: none; "
+                       "border-bottom: 1px solid #1e3352; padding: 4px 6px; }"));
     layout->addWidget(tree, 1);
     layout->addWidget(new QLabel(
         QStringLiteral("Use Enter ou clique duas vezes em Carregar mais para continuar a lista."),

@@ -77,7 +77,7 @@ const QString REVIEW_TEXT =
 
 Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
                  const QString& cache_directory)
-    : QWidget(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       hooks_(std::move(hooks)) {
     setWindowTitle(QStringLiteral("Biblioteca — Orvane Photos"));
     resize(1280, 860);
@@ -99,12 +99,14 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     };
 
-    auto* layout = new QHBoxLayout(this);
+    auto* content = new QWidget(this);
+    setCentralWidget(content);
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    sidebar = new GallerySidebar(this);
+    sidebar = new GallerySidebar(content);
     layout->addWidget(sidebar);
-    layout->addWidget(build_body(), 1);
+    layout->addWidget(build_body(content), 1);
     connect_parts();
     sources_need_review = review_needed();
     refresh_roots();
@@ -118,8 +120,8 @@ Gallery::~Gallery() {
     if (!closing) shutdown();
 }
 
-QWidget* Gallery::build_body() {
-    auto* body = new QWidget(this);
+QWidget* Gallery::build_body(QWidget* parent) {
+    auto* body = new QWidget(parent);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(22, 18, 22, 12);
     layout->setSpacing(12);
@@ -527,7 +529,7 @@ void Gallery::update_window_buttons() {
 // ---- events and shutdown ----
 
 void Gallery::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     if (!initial_import_scheduled) {
         initial_import_scheduled = true;
         QTimer::singleShot(250, this, &Gallery::initial_import);
@@ -541,14 +543,14 @@ void Gallery::closeEvent(QCloseEvent* event) {
 }
 
 void Gallery::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     sidebar->setVisible(width() >= 960);
     hero->setVisible(height() >= 680);
     QTimer::singleShot(0, this, &Gallery::resize_cards);
 }
 
 void Gallery::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && maximize_button) update_window_buttons();
 }
 

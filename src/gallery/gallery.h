@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include "gallery/gallery_hooks.h"
 
@@ -35,7 +35,7 @@ class Signals;
 // A composition root: the filter bar, sidebar, banner, paging row and scan control own their
 // state; the window keeps what they share (the catalogue, the pools, the query number).
 // Closing hides it; shutdown() ends it for good.
-class Gallery : public QWidget {
+class Gallery : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -109,7 +109,7 @@ class Gallery : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    QWidget* build_body();
+    QWidget* build_body(QWidget* parent);
     void connect_parts();
     void initial_import();
     void results(const QVariant& value);
