@@ -18,6 +18,8 @@
 #include "decoders/format_registry.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "gallery/gallery.h"
+#include "gallery/gallery_model.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
 #include "viewer/decode_cache.h"
@@ -205,22 +207,52 @@ void MainWindow::go(int i, int direction) {
 }
 
 void MainWindow::open_library() {
-    // The gallery window arrives with the library; until then the viewer stays as it is.
-    if (gallery) {
-        gallery->show();
-        gallery->raise();
-        gallery->activateWindow();
+    if (presentation->slideshow()) toggle_slideshow();
+    if (isFullScreen()) toggle_fullscreen();
+    auto* library = qobject_cast<gallery::Gallery*>(gallery.data());
+    if (!library) {
+        gallery::GalleryHooks hooks;
+        hooks.read_int = [this](const QString& key) { return s->get_int(key); };
+        hooks.write_int = [this](const QString& key, int value) { s->set(key, value); };
+        hooks.set_slide_interval = [this](int ms) { presentation->slide_timer().setInterval(ms); };
+        library = new gallery::Gallery(this, std::move(hooks));
+        connect(library, &gallery::Gallery::openImage, this,
+                [this](const QString& path) { open_library_image(path); });
+        connect(library, &gallery::Gallery::slideshowRequested, this,
+                [this](const QStringList& paths) { start_gallery_slideshow(paths); });
+        gallery = library;
     }
+    library->show();
+    library->raise();
+    library->activateWindow();
 }
 
 void MainWindow::open_library_image(const QString& path) {
-    // The gallery's rows are the list; without a gallery there is none.
-    Q_UNUSED(path);
+    // The viewer steps through the gallery's page, not through the file's folder.
+    auto* library = qobject_cast<gallery::Gallery*>(gallery.data());
+    if (!library) return;
+    QStringList list;
+    for (const QVariantMap& row : library->model->rows)
+        list << row.value(QStringLiteral("path")).toString();
+    const int at = int(list.indexOf(path));
+    if (at < 0) return;
+    nav->set_folder(QString(), list, at);
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::start_gallery_slideshow(const QStringList& paths) {
-    // Starts with the gallery and the slideshow.
-    Q_UNUSED(paths);
+    if (paths.isEmpty()) return;
+    if (presentation->slideshow()) toggle_slideshow();
+    if (gallery) gallery->hide();
+    nav->set_folder(QString(), paths, 0);
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    toggle_slideshow();
 }
 
 void MainWindow::show_toast(const QString& text, int ms) {
@@ -294,7 +326,9 @@ void MainWindow::cycle_background() {
     show_toast(QStringLiteral("Fundo: ") + action->text());
 }
 
-void MainWindow::check_updates() { updates->check_updates(true); }
+void MainWindow::check_updates() {
+    updates->check_updates(true);
+}
 
 // Later work: file operations, saving, printing and dialogs.
 void MainWindow::delete_current() {}
@@ -347,7 +381,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         t->stop();
     strip->stop();
     updates->shutdown();
-    // The gallery, once it exists, is shut down here.
+    if (auto* library = qobject_cast<gallery::Gallery*>(gallery.data())) library->shutdown();
     pool->clear();
     pool->waitForDone();
     strip->wait();

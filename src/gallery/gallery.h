@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "gallery/gallery_hooks.h"
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QThreadPool;
+
+namespace orvane::library {
+class Library;
+}
+
+namespace orvane::gallery {
+
+class CollectionHero;
+class FilterBar;
+class GalleryModel;
+class GallerySidebar;
+class LibraryManager;
+class PagingBar;
+class PhotoGrid;
+class PhotoSourcesDialog;
+class ScanControl;
+class Signals;
+
+// The library window: pages through the catalogue as a grid of cards, filters it, keeps it
+// current by scanning the photo sources in the background and hands pictures to the viewer.
+// A composition root: the filter bar, sidebar, banner, paging row and scan control own their
+// state; the window keeps what they share (the catalogue, the pools, the query number).
+// Closing hides it; shutdown() ends it for good.
+class Gallery : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // database: the catalogue file; empty for "biblioteca.sqlite3" in the data directory.
+    // cache_directory: the thumbnail cache; empty for "miniaturas" in the data directory.
+    explicit Gallery(QWidget* parent = nullptr, GalleryHooks hooks = {},
+                     const QString& database = {}, const QString& cache_directory = {});
+    ~Gallery() override;
+
+    void load();
+    void reset_query();
+    void turn(int delta);
+    void refresh_roots();
+    void start_scan(const QStringList& roots, bool replace_sources = false);
+    void choose_locations();
+    void add_folder();
+    void manage_library();
+    void start_slideshow();
+    void toggle_favorite();
+    void reveal_current();
+    void open_current(const QModelIndex& index);
+    void toggle_maximized();
+    void toggle_fullscreen();
+    void leave_fullscreen();
+    void set_card_width(int value);
+    void resize_cards();
+    // Columns of at least card_width in a viewport that wide; cards fill their cells.
+    void layout_cards(int viewport_width);
+    void shutdown();
+
+    // ---- shared with the library manager and the self-test ----
+    std::shared_ptr<const library::Library> library;  // null when the catalogue cannot be opened
+    QThreadPool* pool = nullptr;                      // 2 threads: queries, covers, scans, jobs
+    GalleryModel* model = nullptr;
+    bool closing = false;
+    bool busy() const;
+    qint64 page = 0;
+    qint64 total = 0;
+    int query_id = 0;
+    bool initial_import_scheduled = false;
+    bool initial_import_handled = false;
+    bool sources_need_review = false;
+    int card_width = 220;
+
+    // ---- collaborators and widgets ----
+    GallerySidebar* sidebar = nullptr;
+    CollectionHero* hero = nullptr;
+    ScanControl* scan = nullptr;
+    FilterBar* filters = nullptr;
+    PagingBar* paging = nullptr;
+    PhotoGrid* view = nullptr;
+    QLabel* status = nullptr;
+    QPushButton* slideshow_button = nullptr;
+    QSpinBox* interval = nullptr;
+    QPushButton* maximize_button = nullptr;
+    QPushButton* fullscreen_button = nullptr;
+    QPointer<PhotoSourcesDialog> sources_dialog;
+    LibraryManager* manager = nullptr;
+
+    // Shows a file in the file manager; tests replace it.
+    std::function<void(const QString& path)> reveal_in_folder;
+
+  signals:
+    void openImage(const QString& path);
+    void slideshowRequested(const QStringList& paths);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    QWidget* build_body(QWidget* parent);
+    void connect_parts();
+    void initial_import();
+    void results(const QVariant& value);
+    void cover_ready(const QVariant& value);
+    void scan_finished();
+    void selection_changed();
+    void set_slide_interval(int seconds);
+    void update_window_buttons();
+    void set_status(const QString& text);
+    bool review_needed() const;
+
+    GalleryHooks hooks_;
+    QString open_error_;  // why the catalogue could not be opened
+    Signals* query_signals_ = nullptr;
+    Signals* cover_signals_ = nullptr;
+    bool was_maximized_ = false;
+};
+
+}  // namespace orvane::gallery

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "library/cancel_flag.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvane::gallery {
+
+class DuplicatesWindow;
+class Gallery;
+class Signals;
+
+// The gallery's housekeeping window: forgets a source (its rows go, the files stay), clears the
+// thumbnail cache, shows storage statistics and searches for files with identical contents.
+// Every job runs on the gallery's pool; while one runs the gallery starts no scan and while a
+// scan runs the manager starts no job. Nothing here changes an image file.
+class LibraryManager : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit LibraryManager(Gallery* gallery);
+
+    void refresh();
+    void update_enabled();
+    void remove_source();
+    void clear_cache();
+    void find_duplicates();
+
+    bool working = false;
+    int request_id = 0;
+    library::CancelFlag duplicate_cancel = library::make_cancel_flag();
+    QPointer<DuplicatesWindow> duplicates_dialog;
+
+    QListWidget* sources = nullptr;
+    QPushButton* remove_button = nullptr;
+    QPushButton* clear_button = nullptr;
+    QPushButton* refresh_button = nullptr;
+    QPushButton* find_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPlainTextEdit* summary = nullptr;
+    QLabel* status = nullptr;
+
+  signals:
+    void duplicateProgress(qint64 done, qint64 total);
+    // Every text shown in the status line, in order.
+    void statusChanged(const QString& text);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void set_status(const QString& text);
+    void on_result(const QVariant& value);
+    void failed(const QString& message);
+    // Starts a job; false when a scan or another job runs.
+    bool begin_job(const QString& text);
+    void show_duplicates(const QVariant& value);
+
+    Gallery* gallery_;
+    Signals* signals_;
+    Signals* stats_signals_;
+};
+
+}  // namespace orvane::gallery

@@ -1,0 +1,123 @@
+#include "gallery/photo_card_delegate.h"
+
+#include <cmath>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "gallery/format_bytes.h"
+#include "gallery/gallery_model.h"
+
+namespace orvane::gallery {
+
+namespace {
+
+int floor_half(int difference) {
+    return static_cast<int>(std::floor(difference / 2.0));
+}
+
+}  // namespace
+
+QFont inter_font(int points, int weight) {
+    QFont font(QStringLiteral("Inter"));
+    font.setPointSize(points);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+QRect cover_rect(const QSize& size, const QRect& area) {
+    const QSize scaled = size.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    return {area.left() + floor_half(area.width() - scaled.width()),
+            area.top() + floor_half(area.height() - scaled.height()), scaled.width(),
+            scaled.height()};
+}
+
+PhotoCardDelegate::PhotoCardDelegate(GalleryModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QRect PhotoCardDelegate::card_rect(const QRect& item) {
+    return item.adjusted(3, 3, -5, -5);
+}
+
+QRect PhotoCardDelegate::image_rect(const QRect& card) {
+    return card.adjusted(5, 5, -5, -45);
+}
+
+QString PhotoCardDelegate::subtitle(const QVariantMap& row) {
+    QString text =
+        row.value(QStringLiteral("ext")).toString().toUpper() + QStringLiteral(" · ") +
+        format_bytes(static_cast<double>(row.value(QStringLiteral("size")).toLongLong()));
+    if (row.value(QStringLiteral("favorite")).toInt()) text += QStringLiteral(" · Favorita");
+    return text;
+}
+
+QString PhotoCardDelegate::display_name(const QVariantMap& row, int card_width) {
+    return QFontMetrics(inter_font(10, QFont::DemiBold))
+        .elidedText(row.value(QStringLiteral("name")).toString(), Qt::ElideMiddle, card_width - 20);
+}
+
+QSize PhotoCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return model_->card_size;
+}
+
+void PhotoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= model_->rows.size()) return;
+    const QVariantMap& row = model_->rows[index.row()];
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QRect card = card_rect(option.rect);
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(outline, QColor(hovered || selected ? QStringLiteral("#173048")
+                                                          : QStringLiteral("#102035")));
+    QPen pen(QColor(selected  ? QStringLiteral("#2bd9fe")
+                    : hovered ? QStringLiteral("#26445e")
+                              : QStringLiteral("#102035")));
+    pen.setWidth(selected ? 2 : 1);
+    painter->setPen(pen);
+    painter->drawPath(outline);
+
+    const QRect area = image_rect(card);
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    if (!icon.isNull()) {
+        // The pixmap keeps the screen's pixel ratio, so the picture stays sharp at 2x.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pixmap = icon.pixmap(QSize(256, 256));
+        const QSize logical = pixmap.deviceIndependentSize().toSize();
+        const QRect target = cover_rect(logical, area);
+        pixmap = pixmap.scaled(target.size() * ratio, Qt::KeepAspectRatioByExpanding,
+                               Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(ratio);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(area), 9, 9);
+        painter->save();
+        painter->setClipPath(clip);
+        painter->drawPixmap(target.topLeft(), pixmap);
+        painter->restore();
+    } else {
+        painter->fillRect(area, QColor(QStringLiteral("#172c40")));
+        painter->setPen(QColor(QStringLiteral("#6c8ca5")));
+        painter->drawText(area, Qt::AlignCenter, QStringLiteral("Prévia"));
+    }
+
+    const QFont name_font = inter_font(10, QFont::DemiBold);
+    painter->setFont(name_font);
+    painter->setPen(QColor(QStringLiteral("#edf4ff")));
+    const QRect name_box(card.left() + 10, card.bottom() - 38, card.width() - 20, 20);
+    painter->drawText(name_box, Qt::AlignLeft | Qt::AlignVCenter, display_name(row, card.width()));
+
+    painter->setFont(inter_font(8, QFont::Normal));
+    painter->setPen(QColor(QStringLiteral("#8fa9c2")));
+    painter->drawText(QPoint(card.left() + 10, card.bottom() - 9), subtitle(row));
+    painter->restore();
+}
+
+}  // namespace orvane::gallery

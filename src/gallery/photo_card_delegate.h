@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+namespace orvane::gallery {
+
+class GalleryModel;
+
+// Paints one catalogue row as a card: thumbnail (or the "Prévia" placeholder), name elided in
+// the middle, and a subtitle of extension, size and favourite mark.
+class PhotoCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+  public:
+    explicit PhotoCardDelegate(GalleryModel* model, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The card inside an item rectangle, and the picture inside a card.
+    static QRect card_rect(const QRect& item);
+    static QRect image_rect(const QRect& card);
+    // The subtitle of a row: "JPG · 2.4 MiB · Favorita".
+    static QString subtitle(const QVariantMap& row);
+    // The row's name elided in the middle to fit a card of that width.
+    static QString display_name(const QVariantMap& row, int card_width);
+
+  private:
+    GalleryModel* model_;
+};
+
+// The Inter family at a point size and weight.
+QFont inter_font(int points, int weight);
+
+// Where a pixmap of `size` scaled to cover `area` is drawn: centred, offsets rounded down.
+QRect cover_rect(const QSize& size, const QRect& area);
+
+}  // namespace orvane::gallery

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace orvane::gallery {
+
+class GalleryModel;
+
+// The gallery's grid of cards over the page's rows: icon mode, extended selection, hover look.
+// Knows which rows are selected and which list a slideshow presents.
+class PhotoGrid : public QListView {
+    Q_OBJECT
+
+  public:
+    PhotoGrid(GalleryModel* model, QWidget* parent = nullptr);
+
+    // The selected rows, in row order.
+    QList<QVariantMap> selected_rows() const;
+    // Several selected cards: those; otherwise the whole page, starting at the one selected card
+    // (the cards before it follow the last).
+    QStringList slideshow_paths() const;
+    // Columns of at least `card_width` in a viewport that wide; cards fill their cells.
+    void layout_cards(int viewport_width, int card_width);
+
+  private:
+    GalleryModel* model_;
+};
+
+}  // namespace orvane::gallery
