@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/update_channel_stage.h"
+#include "app/window_stage.h"
 #include "base/data_dir.h"
 #include "base/unhandled_failure.h"
 #include "base/version.h"
@@ -75,6 +76,7 @@ int run_selftest(const QStringList& paths, std::FILE* out, bool network) {
                                ok ? record.height : 0, ok ? record.load_ms : 0) +
                        QLatin1Char('\n'));
     }
+    check_window_and_library(out, folder);
     // No socket is opened unless the network stage was asked for.
     if (network) check_update_channel(out, QUrl(QString::fromUtf8(UPDATE_URL)));
     write(out, QStringLiteral("falhas: %1\n").arg(failures));

@@ -61,7 +61,7 @@ void check_window_and_library(std::FILE* out, const QString& folder) {
     }
     data.window = new viewer::MainWindow();
     data.window->open_library();
-    auto* library = data.window->gallery.data();
+    auto* library = qobject_cast<gallery::Gallery*>(data.window->gallery.data());
     if (!library) throw std::runtime_error("a janela da biblioteca não foi criada no autoteste");
     library->manage_library();
     QCoreApplication::processEvents();
@@ -69,11 +69,11 @@ void check_window_and_library(std::FILE* out, const QString& folder) {
     library->start_scan(QStringList{QDir(folder).absolutePath()});
     QElapsedTimer clock;
     clock.start();
-    while (library->busy && clock.elapsed() < SCAN_DEADLINE_MS) {
+    while (library->busy() && clock.elapsed() < SCAN_DEADLINE_MS) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(PAUSE);
     }
-    if (library->busy)
+    if (library->busy())
         throw std::runtime_error("A varredura da biblioteca não terminou no autoteste");
     std::fputs("interface e biblioteca: OK\n", out);
     std::fflush(out);

@@ -16,11 +16,17 @@ struct ProgramRun {
     QString err;
 };
 
+// Entries left in a folder, for checking that a run cleaned up after itself.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 ProgramRun run_program(const QStringList& arguments, const QString& state_home,
-                       const QString& cwd = {}) {
+                       const QString& cwd = {}, const QString& temp = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_STATE_HOME"), state_home);
+    if (!temp.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temp);
     process.setProcessEnvironment(env);
     if (!cwd.isEmpty()) process.setWorkingDirectory(cwd);
     process.start(orvane::testing::program_path(), arguments);
@@ -50,9 +56,15 @@ TEST(CommandLine, VersionWinsAndCreatesNothing) {
 TEST(CommandLine, SelfTestExitCodes) {
     QTemporaryDir state;
     QTemporaryDir folder;
-    ProgramRun run = run_program({"--selftest", folder.path()}, state.path());
+    QTemporaryDir temp;
+    ProgramRun run = run_program({"--selftest", folder.path()}, state.path(), {}, temp.path());
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, QStringLiteral("falhas: 0\n"));
+    EXPECT_EQ(run.out, QStringLiteral("interface e biblioteca: OK\nfalhas: 0\n"))
+        << run.err.toStdString();
+    // The window stage worked on a throw-away data directory and removed it afterwards; the
+    // user's own data directory holds no settings, catalogue or thumbnails from the test.
+    EXPECT_EQ(entries(temp.path()), QStringList()) << "throw-away directory left behind";
+    EXPECT_EQ(entries(QDir(state.path()).filePath(QStringLiteral("orvane-photos"))), QStringList());
 
     ASSERT_TRUE(QFile::copy(orvane::testing::fixture(QStringLiteral("core/grey16.png")),
                             folder.filePath(QStringLiteral("g.png"))));
@@ -88,5 +100,8 @@ TEST(CommandLine, SelfTestWithoutStandardOutputWritesReportFile) {
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("OK    g.png "))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("falhas: 0\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("interface e biblioteca: OK\nfalhas: 0\n")))
+        << text.toStdString();
+    EXPECT_EQ(entries(QDir(state.path()).filePath(QStringLiteral("orvane-photos"))),
+              QStringList{QStringLiteral("autoteste.txt")});
 }

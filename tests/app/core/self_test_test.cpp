@@ -58,8 +58,8 @@ TEST(SelfTestReport, FolderReportInCodePointOrder) {
     const QString report = run_report(dir.path(), &code);
     EXPECT_EQ(code, 1);
     QStringList lines = report.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[5], QString());
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[6], QString());
     const QRegularExpression time(QStringLiteral(" \\d+ms$"));
     for (QString& line : lines) line.replace(time, QStringLiteral(" Nms"));
     EXPECT_EQ(lines[0],
@@ -70,13 +70,15 @@ TEST(SelfTestReport, FolderReportInCodePointOrder) {
               QStringLiteral("OK    a.png                  PNG                      3x3 Nms"));
     EXPECT_EQ(lines[3],
               QStringLiteral("FALHA b.txt                                           0x0 Nms"));
-    EXPECT_EQ(lines[4], QStringLiteral("falhas: 2"));
+    EXPECT_EQ(lines[4], QStringLiteral("interface e biblioteca: OK"));
+    EXPECT_EQ(lines[5], QStringLiteral("falhas: 2"));
 }
 
 TEST(SelfTestReport, EmptyFolderAndMissingFolder) {
     QTemporaryDir dir;
     int code = -1;
-    EXPECT_EQ(run_report(dir.path(), &code), QStringLiteral("falhas: 0\n"));
+    EXPECT_EQ(run_report(dir.path(), &code),
+              QStringLiteral("interface e biblioteca: OK\nfalhas: 0\n"));
     EXPECT_EQ(code, 0);
     EXPECT_THROW(run_report(dir.filePath(QStringLiteral("nada")), &code), std::runtime_error);
 }

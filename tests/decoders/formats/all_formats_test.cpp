@@ -153,7 +153,10 @@ TEST(AllFormats, SelfTestReadsEveryFile) {
     static const QRegularExpression line_format(
         QStringLiteral("^(OK   |FALHA) (\\S+)\\s+(.*?)\\s*(\\d+)x(\\d+) (\\d+)ms$"));
     std::map<QString, Report> reports;
-    for (const QString& line : lines.mid(0, lines.size() - 1)) {
+    // The decode lines, then the window stage's line, then the count of failures.
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("interface e biblioteca: OK"));
+    for (const QString& line : lines.mid(0, lines.size() - 2)) {
         const QRegularExpressionMatch m = line_format.match(line);
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         reports[m.captured(2)] = {m.captured(1) == QLatin1String("OK   "), m.captured(3),
