@@ -25,7 +25,7 @@ for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper; do
 done
 for f in share/orvane-photos/assets/fonts/Inter-Regular.ttf share/doc/orvane-photos/OFL.txt \
   share/doc/orvane-photos/copyright share/applications/orvane-photos.desktop \
-  share/metainfo/orvane-photos.metainfo.xml share/man/man1/orvane-photos.1 \
+  share/metainfo/orvane-photos.metainfo.xml share/man/man1/orvane-photos.1.gz \
   share/icons/hicolor/scalable/apps/orvane-photos.svg; do
   [ -s "$prefix/$f" ] || fail "$f is missing"
 done
@@ -47,6 +47,7 @@ run() {
 out="$(run "$prefix/bin/orvane-photos" --version)"
 [ "$out" = "$version" ] || fail "--version printed '$out', expected '$version'"
 
+strace -qq -o /dev/null true || { echo "FAIL: strace cannot trace programs here"; exit 1; }
 status=0
 (cd "$work" && run strace -f -qq -o "$work/trace" -e trace=%file \
   "$prefix/bin/orvane-photos" --selftest "$work/fixtures" >"$work/report") || status=$?
@@ -73,8 +74,13 @@ appstreamcli validate --no-net "$prefix/share/metainfo/orvane-photos.metainfo.xm
   { cat "$work/as.log"; fail "appstreamcli validate"; }
 grep -q '<release version="'"$version"'"' "$prefix/share/metainfo/orvane-photos.metainfo.xml" ||
   fail "the metadata lacks the release $version"
-man_warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/orvane-photos.1" 2>&1 >/dev/null)"
-[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
+page="$prefix/share/man/man1/orvane-photos.1.gz"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
+  fail "man cannot show the manual page"
+[ ! -s "$work/man.err" ] || fail "the manual page: $(cat "$work/man.err")"
+for word in --version --selftest-network orvane-photos.log biblioteca.sqlite3 miniaturas; do
+  grep -q -- "$word" "$work/man.txt" || fail "the manual page does not mention $word"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the installed program failed"

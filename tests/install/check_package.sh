@@ -21,7 +21,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for f in /usr/bin/orvane-photos /usr/libexec/orvane-photos/orvane-jxr-helper \
   /usr/share/orvane-photos/assets/fonts/Inter-Regular.ttf /usr/share/doc/orvane-photos/copyright \
   /usr/share/doc/orvane-photos/OFL.txt /usr/share/applications/orvane-photos.desktop \
-  /usr/share/metainfo/orvane-photos.metainfo.xml /usr/share/man/man1/orvane-photos.1 \
+  /usr/share/metainfo/orvane-photos.metainfo.xml /usr/share/man/man1/orvane-photos.1.gz \
   /usr/share/icons/hicolor/scalable/apps/orvane-photos.svg \
   /usr/share/icons/hicolor/16x16/apps/orvane-photos.png \
   /usr/share/icons/hicolor/512x512/apps/orvane-photos.png; do
