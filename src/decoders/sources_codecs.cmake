@@ -36,7 +36,8 @@ pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET GLOBAL libzstd)
 cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfig::LERC PkgConfig::ZSTD)
 
 # jxrlib runs in a helper program of its own: its compiled-in assertions abort on damaged files.
-# The viewer looks for it beside its own executable, then where this build put it.
+# The viewer looks for it beside its own executable, then in its installed helper folder, and only
+# when it runs from the build tree where this build put it.
 cmake_language(DEFER CALL add_executable orvane-jxr-helper
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_helper_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_native.cpp

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 
+#include "base/resource.h"
 #include "decoders/codec_set/jxr_wire.h"
 #include "decoders/load_error.h"
 
@@ -20,17 +18,13 @@ constexpr int HELPER_TIMEOUT_MS = 60000;
     throw LoadError(QStringLiteral("JPEG XR: ") + what);
 }
 
-// The helper program: beside the application when installed, else where the build put it.
+// The helper program: beside the application or in its installed helper folder; a program that
+// runs from the build tree also finds the one this build made.
 QString helper_path() {
-    const QString name = QStringLiteral(JXR_HELPER_NAME);
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        if (QFileInfo(beside).isExecutable()) return beside;
-    }
 #ifdef ORVANE_JXR_HELPER
-    return QStringLiteral(ORVANE_JXR_HELPER);
+    return app::helper_program(QStringLiteral(JXR_HELPER_NAME), QStringLiteral(ORVANE_JXR_HELPER));
 #else
-    return name;
+    return app::helper_program(QStringLiteral(JXR_HELPER_NAME));
 #endif
 }
 
