@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include "library/library_error.h"
 #include "library/schema.h"
 
@@ -21,6 +23,12 @@ Connection Library::connect() const {
 }
 
 void Library::open() {
+    if (sqlite3_libversion_number() < MIN_SQLITE_VERSION) {
+        throw DatabaseError(
+            QStringLiteral("SQLite %1 é antiga demais para a biblioteca: é preciso a "
+                           "versão 3.37 ou mais nova")
+                .arg(QString::fromUtf8(sqlite3_libversion())));
+    }
     Connection db = connect();
     db.execute(SCHEMA);
     QSet<QString> present;
@@ -55,6 +63,7 @@ void Library::favorite(const QString& path, bool value) const {
 void Library::favorite_many(const QStringList& paths, bool value) const {
     if (paths.isEmpty()) return;
     Connection db = connect();
+    db.make_durable();
     Statement update = db.prepare("UPDATE images SET favorite=? WHERE path=?");
     db.begin_write();
     for (const QString& path : paths) {
@@ -97,6 +106,7 @@ Statistics Library::statistics() const {
 qint64 Library::remove_root(const QString& root) const {
     const QString removed = canonical(root);
     Connection db = connect();
+    db.make_durable();
     db.begin_write();
     {
         Statement forget = db.prepare("DELETE FROM roots WHERE path=?");

@@ -12,6 +12,9 @@
 
 namespace orvane::library {
 
+// The oldest SQLite that has everything the catalogue uses (as sqlite3_libversion_number counts).
+inline constexpr int MIN_SQLITE_VERSION = 3037000;
+
 // How long an operation waits for a locked database before it fails.
 inline constexpr int BUSY_TIMEOUT_MS = 15000;
 

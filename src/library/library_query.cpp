@@ -14,12 +14,15 @@ namespace {
 const char* const MODIFIED_DATE = "date(mtime/1000000000,'unixepoch','localtime')";
 
 // A bound written as %Y-%m-%d: four-digit year, one- or two-digit month and day, a real date.
-QDate checked_date(const QString& bound) {
+// `padded` tells whether it is written YYYY-MM-DD, the one form whose text order is the order of
+// the dates.
+QDate checked_date(const QString& bound, bool& padded) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const QRegularExpressionMatch match = pattern.match(bound);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
                          match.captured(3).toInt());
+        padded = bound.size() == 10;
         if (date.isValid()) return date;
     }
     throw DateParseError(
@@ -94,11 +97,14 @@ QueryPage Library::query(const QueryOptions& options) const {
     // date a bound is also put on the raw time, two days wider than the day, which lets SQLite
     // walk the image_date index; and the local date, which costs a time-zone conversion per row,
     // is computed only for times within two days of the bound, where the two calendars may
-    // disagree. The result is exactly that of comparing the local date of every row.
+    // disagree. The result is exactly that of comparing the local date of every row as text.
+    // A bound without zero padding compares as text unlike the date it names ("2024-02-01" sorts
+    // before "2024-1-5"), so it gets the plain comparison alone.
     const bool modified = options.date_field != QStringLiteral("capture");
     if (!options.date_from.isEmpty()) {
-        const QDate from = checked_date(options.date_from);
-        if (modified) {
+        bool padded = false;
+        const QDate from = checked_date(options.date_from, padded);
+        if (modified && padded) {
             conditions << QStringLiteral("mtime>=?");
             parameters << utc_midnight_ns(from, -2);
             conditions << QStringLiteral("(mtime>=? OR ") + date_expression +
@@ -110,8 +116,9 @@ QueryPage Library::query(const QueryOptions& options) const {
         }
     }
     if (!options.date_to.isEmpty()) {
-        const QDate to = checked_date(options.date_to);
-        if (modified) {
+        bool padded = false;
+        const QDate to = checked_date(options.date_to, padded);
+        if (modified && padded) {
             conditions << QStringLiteral("mtime<?");
             parameters << utc_midnight_ns(to, 3);
             conditions << QStringLiteral("(mtime<? OR ") + date_expression + QStringLiteral("<=?)");

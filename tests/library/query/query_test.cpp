@@ -264,16 +264,23 @@ TEST_F(Query, NameAndSizeOrders) {
 }
 
 TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
-    add({{.path = "/f/a.jpg"}});
+    // Noon UTC: the same calendar day in every zone of the test machine.
+    add({{.path = "/f/a.jpg"},
+         {.path = "/f/fev.jpg", .mtime = 1706788800LL * NS},    // 2024-02-01
+         {.path = "/f/nov.jpg", .mtime = 1730462400LL * NS}});  // 2024-11-01
     for (const char* bound : {"2024-13-01", "2024-02-30", "2024/01/01", "ontem", "24-01-01",
                               "2024-01-01 ", "2024-01-01' OR 1=1 --"}) {
         EXPECT_THROW(library.query({.date_from = bound}), DateParseError) << bound;
         EXPECT_THROW(library.query({.date_to = bound}), DateParseError) << bound;
     }
-    EXPECT_EQ(library.query({.date_from = "2024-1-5"}).total, 0);  // accepted, unpadded
+    // Accepted without zero padding, and then compared as text like every bound: "2024-02-01"
+    // sorts before "2024-1-5", "2024-11-01" after it.
+    EXPECT_EQ(paths({.date_from = "2024-1-5"}), QStringList({"/f/nov.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .date_to = "2024-1-5"}),
+              QStringList({"/f/a.jpg", "/f/fev.jpg"}));
     for (const char* order : {"", "RECENT", "mtime", "path; DROP TABLE images"})
         EXPECT_THROW(library.query({.order = order}), OrderLookupError) << order;
-    EXPECT_EQ(testing::row_count(library), 1);
+    EXPECT_EQ(testing::row_count(library), 3);
 }
 
 }  // namespace
