@@ -46,6 +46,25 @@ void Library::open() {
     }
     db.commit();
     db.execute(CAPTURE_INDEX);
+    db.execute(ORDER_INDEXES);
+    if (!has_search_index(db)) {
+        // Built once, in one transaction with its triggers. An SQLite without FTS5 leaves the
+        // catalogue without it, and the search then reads every row.
+        db.begin_write();
+        try {
+            db.execute(SEARCH_INDEX);
+            db.commit();
+        } catch (const DatabaseError& error) {
+            db.execute("ROLLBACK");
+            if (!QString::fromUtf8(error.what()).startsWith(QStringLiteral("no such"))) throw;
+        }
+    }
+}
+
+bool Library::has_search_index(Connection& db) {
+    Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    find.bind(1, QString::fromUtf8(SEARCH_INDEX_TABLE));
+    return find.step();
 }
 
 QStringList Library::roots() const {

@@ -62,6 +62,9 @@ class Library {
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
 
+    // Whether the catalogue has its trigram index of names and folders.
+    static bool has_search_index(Connection& db);
+
   private:
     void open();
     QString path_;
