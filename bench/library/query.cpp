@@ -1,6 +1,6 @@
-// Query pages on a catalogue of 1,000,000 rows.
+// Query pages with their counts on a catalogue of 1,000,000 rows, each beside the 50 ms target.
 #include <QDateTime>
-#include <QTemporaryDir>
+#include <QDir>
 
 #include "bench_support.h"
 #include "library/library.h"
@@ -59,28 +59,59 @@ void fill(const library::Library& library, int rows) {
 
 int main() {
     constexpr int ROWS = 1000000;
-    QTemporaryDir dir;
-    library::Library library(dir.filePath("biblioteca.sqlite3"));
-    const double fill_seconds = bench::seconds_of([&] { fill(library, ROWS); });
-    std::printf("(catalogue of %d rows written in %.1f s)\n", ROWS, fill_seconds);
+    // Writing the catalogue takes minutes: it is kept in /tmp and used again while it holds the
+    // expected rows.
+    const QString folder = QDir::tempPath() + "/orvane-bench-catalogue-1m";
+    QDir().mkpath(folder);
+    const QString file = folder + "/biblioteca.sqlite3";
+    library::Library library(file);
+    qint64 present = 0;
+    {
+        library::Connection db = library.connect();
+        library::Statement count = db.prepare("SELECT count(*) FROM images");
+        if (count.step()) present = count.integer(0);
+    }
+    if (present != ROWS) {
+        {
+            library::Connection db = library.connect();
+            db.execute("DELETE FROM images");
+        }
+        const double fill_seconds = bench::seconds_of([&] { fill(library, ROWS); });
+        std::printf("(catalogue of %d rows written in %.1f s, kept in %s)\n", ROWS, fill_seconds,
+                    qPrintable(file));
+    } else {
+        std::printf("(catalogue of %d rows from %s)\n", ROWS, qPrintable(file));
+    }
 
     struct Case {
         const char* figure;
         library::QueryOptions options;
-        double target_ms;  // 0: no target, the figure is printed for reference
     };
     const Case cases[] = {
-        {"query page, default order (recent)", {}, 20},
-        {"query page, name order", {.order = "name"}, 0},
-        {"query page, text search 'praia'", {.search = "praia"}, 0},
-        {"query page, folder filter (one year)", {.folder = "/home/ana/fotos/2019"}, 0},
-        {"query page, folder filter (one folder)",
-         {.folder = "/home/ana/fotos/2019/trabalho_0004"},
-         0},
-        {"query page, date range + text search",
-         {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"},
-         150},
+        {"page+count, default order (recent)", {}},
+        {"page+count, name order", {.order = "name"}},
+        {"page+count, size order", {.order = "size"}},
+        {"page+count, capture order", {.order = "capture"}},
+        {"page+count, recent, page 3000 (last)", {.page = 3333}},
+        {"page+count, text 'praia' (20%)", {.search = "praia"}},
+        {"page+count, text 'img_0012' (0.1%)", {.search = "img_0012"}},
+        {"page+count, text 'a' (all)", {.search = "a"}},
+        {"page+count, text 'x' (none)", {.search = "x"}},
+        {"page+count, text 'praia', name order", {.search = "praia", .order = "name"}},
+        {"page+count, favourites", {.favorite = true}},
+        {"page+count, extension png", {.ext = "png"}},
+        {"page+count, with position", {.location = "gps"}},
+        {"page+count, root folder (all rows)", {.folder = "/home/ana/fotos"}},
+        {"page+count, root folder, name order", {.order = "name", .folder = "/home/ana/fotos"}},
+        {"page+count, folder of one year (10%)", {.folder = "/home/ana/fotos/2019"}},
+        {"page+count, one folder (0.1%)", {.folder = "/home/ana/fotos/2019/trabalho_0004"}},
+        {"page+count, modified in 2020", {.date_from = "2020-01-01", .date_to = "2020-12-31"}},
+        {"page+count, captured in 2020",
+         {.date_from = "2020-01-01", .date_to = "2020-12-31", .date_field = "capture"}},
+        {"page+count, 2020 + text 'img_00'",
+         {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
     };
+    constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
         library::QueryPage page;
         library.query(c.options);  // warm the page cache
@@ -91,14 +122,11 @@ int main() {
                               cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
                           });
         const QString ours = QString("%1 ms (cpu %2 ms)").arg(ms, 0, 'f', 1).arg(cpu_ms, 0, 'f', 1);
-        const QString anchor = QString("%1 rows, total %2").arg(page.rows.size()).arg(page.total);
-        if (c.target_ms > 0) {
-            bench::line(c.figure, ours, anchor, qPrintable(QString("< %1 ms").arg(c.target_ms)),
-                        ms < c.target_ms);
-        } else {
-            std::printf("%-44s ours: %-28s anchor: %-36s (no target)\n", c.figure, qPrintable(ours),
-                        qPrintable(anchor));
-        }
+        const QString anchor = QString("%1 rows, total %2; x%3 of the target")
+                                   .arg(page.rows.size())
+                                   .arg(page.total)
+                                   .arg(ms / TARGET_MS, 0, 'f', 2);
+        bench::line(c.figure, ours, anchor, "< 50 ms", ms < TARGET_MS);
     }
     return 0;
 }

@@ -83,8 +83,9 @@ DuplicateResult DuplicateFinder::run() {
             FileStatus after;
             if (failed) {
                 ++result.errors;
-            } else if (!hex) {
-                stop = true;  // cancelled while reading; the file is not recorded
+            } else if (!hex || is_cancelled(cancel_)) {
+                // Cancelled while reading or just after the last block: not recorded.
+                stop = true;
             } else if (status_of(candidate.path, true, after) || after.size != before.size ||
                        after.mtime_ns != before.mtime_ns) {
                 ++result.errors;  // changed while being compared

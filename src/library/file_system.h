@@ -42,6 +42,9 @@ struct DirectoryEntry {
     EntryKind kind = EntryKind::Other;
     // True when the listing could not tell the kind; then kind is Other and status_of() decides.
     bool kind_unknown = false;
+    // True when the name on disk has no text form that leads back to it (bytes that are not UTF-8
+    // on Linux): `name` then shows it with replacement characters and names no file.
+    bool lossy_name = false;
 };
 
 // The entries of one folder in listing order, "." and ".." left out. Links are not followed.

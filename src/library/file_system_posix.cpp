@@ -86,6 +86,8 @@ bool DirectoryListing::next(DirectoryEntry& entry, std::error_code& error) {
         const char* name = item->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         entry.name = QFile::decodeName(name);
+        entry.lossy_name = entry.name.contains(QChar::ReplacementCharacter) &&
+                           QFile::encodeName(entry.name) != QByteArrayView(name);
         entry.kind_unknown = false;
         switch (item->d_type) {
             case DT_DIR:

@@ -115,6 +115,7 @@ bool DirectoryListing::next(DirectoryEntry& entry, std::error_code& error) {
         entry.name = name;
         entry.kind = kind_of(impl_->data.dwFileAttributes, impl_->data.dwReserved0);
         entry.kind_unknown = false;
+        entry.lossy_name = false;  // UTF-16 names always have a text form
         return true;
     }
 }

@@ -1,5 +1,6 @@
 #include "library/folder_lister.h"
 
+#include "base/log.h"
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/library_error.h"
@@ -7,19 +8,32 @@
 #include "library/program_folders.h"
 
 namespace orvane::library {
+namespace {
+
+const app::Logger& log() {
+    static const app::Logger logger(QStringLiteral("orvanephotos.library"));
+    return logger;
+}
+
+}  // namespace
 
 FolderLister::FolderLister(const QString& root, CancelFlag cancel) : cancel_(std::move(cancel)) {
-    thread_ = std::thread([this, root] {
-        try {
-            walk(root);
-        } catch (...) {
+    try {
+        thread_ = std::thread([this, root] {
+            try {
+                walk(root);
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+            }
             const std::lock_guard lock(mutex_);
-            failure_ = std::current_exception();
-        }
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-        changed_.notify_all();
-    });
+            done_ = true;
+            changed_.notify_all();
+        });
+    } catch (const std::system_error& error) {
+        // No thread could be started: the scan fails with the catalogue's own error.
+        throw FileSystemError(QString::fromLocal8Bit(error.what()));
+    }
 }
 
 FolderLister::~FolderLister() {
@@ -83,6 +97,13 @@ void FolderLister::list_folder(const QString& folder, std::vector<QString>& stac
                 complete = false;
             }
             break;
+        }
+        if (entry.lossy_name) {
+            // No stored path could lead back to it: passed over without counting an error, so
+            // that the folder is still complete and its vanished files are still forgotten.
+            log().warning(QStringLiteral("Nome fora do UTF-8 ignorado na pasta %1: %2")
+                              .arg(folder, entry.name));
+            continue;
         }
         EntryKind kind = entry.kind;
         if (entry.kind_unknown) {

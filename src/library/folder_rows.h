@@ -14,13 +14,13 @@ namespace orvane::library {
 // What the catalogue holds of the files of one folder, found by the last part of each file's
 // path (UTF-8, as stored).
 //
-// Rows are added in row-id order, which is the order in which their files were first listed. A
-// rescan usually lists a folder in that same order, so a lookup first tries the row after the one
-// found last and builds a hash table only when that guess fails.
+// Rows are added in the order in which the catalogue stores them, which is usually the order in
+// which their files were first listed. A rescan usually lists a folder in that same order, so a
+// lookup first tries the row after the one found last and builds a hash table only when that
+// guess fails.
 class FolderRows {
   public:
     struct Row {
-        qint64 rowid = 0;
         qint64 size = 0;
         qint64 mtime = 0;
         bool metadata_read = false;

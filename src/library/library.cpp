@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include "library/library_error.h"
 #include "library/schema.h"
 
@@ -21,6 +23,12 @@ Connection Library::connect() const {
 }
 
 void Library::open() {
+    if (sqlite3_libversion_number() < MIN_SQLITE_VERSION) {
+        throw DatabaseError(
+            QStringLiteral("SQLite %1 é antiga demais para a biblioteca: é preciso a "
+                           "versão 3.37 ou mais nova")
+                .arg(QString::fromUtf8(sqlite3_libversion())));
+    }
     Connection db = connect();
     db.execute(SCHEMA);
     QSet<QString> present;
@@ -38,6 +46,25 @@ void Library::open() {
     }
     db.commit();
     db.execute(CAPTURE_INDEX);
+    db.execute(ORDER_INDEXES);
+    if (!has_search_index(db)) {
+        // Built once, in one transaction with its triggers. An SQLite without FTS5 leaves the
+        // catalogue without it, and the search then reads every row.
+        db.begin_write();
+        try {
+            db.execute(SEARCH_INDEX);
+            db.commit();
+        } catch (const DatabaseError& error) {
+            db.execute("ROLLBACK");
+            if (!QString::fromUtf8(error.what()).startsWith(QStringLiteral("no such"))) throw;
+        }
+    }
+}
+
+bool Library::has_search_index(Connection& db) {
+    Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    find.bind(1, QString::fromUtf8(SEARCH_INDEX_TABLE));
+    return find.step();
 }
 
 QStringList Library::roots() const {
@@ -55,6 +82,7 @@ void Library::favorite(const QString& path, bool value) const {
 void Library::favorite_many(const QStringList& paths, bool value) const {
     if (paths.isEmpty()) return;
     Connection db = connect();
+    db.make_durable();
     Statement update = db.prepare("UPDATE images SET favorite=? WHERE path=?");
     db.begin_write();
     for (const QString& path : paths) {
@@ -97,6 +125,7 @@ Statistics Library::statistics() const {
 qint64 Library::remove_root(const QString& root) const {
     const QString removed = canonical(root);
     Connection db = connect();
+    db.make_durable();
     db.begin_write();
     {
         Statement forget = db.prepare("DELETE FROM roots WHERE path=?");

@@ -12,6 +12,9 @@
 
 namespace orvane::library {
 
+// The oldest SQLite that has everything the catalogue uses (as sqlite3_libversion_number counts).
+inline constexpr int MIN_SQLITE_VERSION = 3037000;
+
 // How long an operation waits for a locked database before it fails.
 inline constexpr int BUSY_TIMEOUT_MS = 15000;
 
@@ -58,6 +61,9 @@ class Library {
     // Groups of catalogued files with identical contents.
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
+
+    // Whether the catalogue has its trigram index of names and folders.
+    static bool has_search_index(Connection& db);
 
   private:
     void open();

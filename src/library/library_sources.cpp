@@ -29,6 +29,7 @@ QStringList Library::configure_sources(const QStringList& roots, const CancelFla
 
     {
         Connection db = connect();
+        db.make_durable();
         db.begin_write();
         db.execute("DELETE FROM roots");
         Statement insert = db.prepare("INSERT INTO roots VALUES(?)");
@@ -79,6 +80,7 @@ QStringList Library::configure_sources(const QStringList& roots, const CancelFla
 
     if (!program_folders.isEmpty()) {
         Connection db = connect();
+        db.make_durable();
         db.begin_write();
         Statement forget = db.prepare("DELETE FROM images WHERE folder=?");
         for (const QString& folder : program_folders) {

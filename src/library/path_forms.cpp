@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "base/platform_flags.h"
+#include "library/library_error.h"
 
 namespace orvane::library {
 namespace {
@@ -56,12 +57,29 @@ QString canonical(const QString& path) {
     return cleaned;
 }
 
+std::filesystem::path native_path(const QString& path) {
+    // Windows paths are UTF-16: a detour through the 8-bit code page would lose every character
+    // outside it.
+    if constexpr (IS_WIN) return std::filesystem::path(path.toStdWString());
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString from_native_path(const std::filesystem::path& path) {
+    if constexpr (IS_WIN) return QString::fromStdWString(path.wstring());
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 QString photo_root(const QString& path) {
-    const std::filesystem::path native(QFile::encodeName(canonical(path)).toStdString());
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(native, error);
-    if (error) return canonical(path);
-    return canonical(QFile::decodeName(QByteArray::fromStdString(real.string())));
+    const QString form = canonical(path);
+    try {
+        std::error_code error;
+        const std::filesystem::path real =
+            std::filesystem::weakly_canonical(native_path(form), error);
+        if (error) return form;
+        return canonical(from_native_path(real));
+    } catch (const std::exception& error) {
+        throw FileSystemError(QString::fromLocal8Bit(error.what()) + QStringLiteral(": ") + form);
+    }
 }
 
 QString child_of(const QString& folder, const QString& name) {

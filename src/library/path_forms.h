@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,11 @@ QString canonical(const QString& path);
 
 // canonical() of the real path: every symbolic link in it resolved, as far as the path exists.
 QString photo_root(const QString& path);
+
+// A path as the standard library's file-system functions take it (UTF-16 on Windows, the file
+// name bytes elsewhere), and back. Neither loses a character.
+std::filesystem::path native_path(const QString& path);
+QString from_native_path(const std::filesystem::path& path);
 
 // The path of `name` inside `folder`: one separator between them, none added when the folder
 // ends with one (a root).

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include <QDate>
-#include <QTime>
+#include <QRegularExpression>
 
 #include "decoders/metadata/exif_reader.h"
 
@@ -27,15 +27,28 @@ std::optional<QString> capture_date(const ExifReader& exif) {
         }
     }
     if (value.isEmpty()) return std::nullopt;
-    // "YYYY:MM:DD HH:MM:SS"; the date and the time are checked apart so that no time zone rule
-    // can turn a valid clock reading into an invalid one.
-    const QString head = value.left(19);
-    if (head.size() != 19 || head[10] != u' ') return std::nullopt;
-    const QDate date = QDate::fromString(head.left(10), QStringLiteral("yyyy:MM:dd"));
-    const QTime time = QTime::fromString(head.mid(11), QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return capture_date_of(value);
 }
+
+}  // namespace
+
+std::optional<QString> capture_date_of(const QString& value) {
+    // The pattern "%Y:%m:%d %H:%M:%S" as the usual time parsers read it: a four-digit year; month,
+    // day, hour, minute and second of one or two digits (the day may also be a space and a digit);
+    // the space matches any run of white space; nothing may follow. The time is checked only for
+    // its ranges, so that no time zone rule can turn a valid clock reading into an invalid one.
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4}):(1[0-2]|0[1-9]|[1-9]):(3[01]|[12][0-9]|0[1-9]|[1-9]| [1-9])\\s+"
+                       "(2[0-3]|[01][0-9]|[0-9]):([0-5][0-9]|[0-9]):(6[01]|[0-5][0-9]|[0-9])$"));
+    const QRegularExpressionMatch match = pattern.match(value.left(19));
+    if (!match.hasMatch() || match.captured(6).toInt() > 59) return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).trimmed().toInt());
+    if (!date.isValid()) return std::nullopt;
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+namespace {
 
 // Degrees, minutes and seconds of a GPS coordinate tag as decimal degrees; nothing when the tag
 // does not hold three numbers.

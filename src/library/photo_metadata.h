@@ -17,4 +17,8 @@ struct PhotoMetadata {
 // what could not be read stays empty.
 PhotoMetadata photo_metadata(const QString& path);
 
+// The calendar date of an EXIF date text ("2021:07:04 18:30:12") as YYYY-MM-DD: its first 19
+// characters read as year:month:day hour:minute:second; nothing when they are not such a time.
+std::optional<QString> capture_date_of(const QString& text);
+
 }  // namespace orvane::library

@@ -35,15 +35,22 @@ QStringList unique_photo_roots(const QStringList& roots) {
 
 }  // namespace
 
+// The statement that stamps up to BATCH_SIZE unchanged rows at once, found by path: a row id
+// could be renumbered (VACUUM) between the read of a folder's rows and their stamp. Unused places
+// are bound to NULL, which matches no path.
+QString stamp_rows_sql() {
+    QString sql = QStringLiteral("UPDATE images SET seen=? WHERE path IN (?");
+    sql += QStringLiteral(",?").repeated(BATCH_SIZE - 1);
+    sql += u')';
+    return sql;
+}
+
 struct Scanner::Statements {
     explicit Statements(Connection& db)
         : folder_rows(db.prepare(IS_WIN ? FOLDER_ROWS_WITH_NAME : FOLDER_ROWS)),
           upsert(db.prepare(UPSERT_IMAGE)),
           touch(db.prepare("UPDATE images SET seen=? WHERE path=?")),
-          // The folder test guards against a row id that another writer freed and reused.
-          // (The unary plus keeps SQLite from searching by folder instead of by row id.)
-          stamp_rows(db.prepare("UPDATE images SET seen=?1 WHERE rowid IN "
-                                "(SELECT value FROM json_each(?2)) AND +folder=?3")),
+          stamp_rows(db.prepare(stamp_rows_sql())),
           prune(db.prepare("DELETE FROM images WHERE folder=? AND seen<>?")),
           forget_folder(db.prepare("DELETE FROM images WHERE folder=?")) {}
     // The rows of one folder keyed by the last part of their path: the path's characters after
@@ -51,10 +58,10 @@ struct Scanner::Statements {
     // Where names fold case, an unchanged file may still need its row written with the listed
     // name, and then with the stored metadata.
     static constexpr const char* FOLDER_ROWS =
-        "SELECT substr(path,length(folder)+?2),rowid,size,mtime,metadata_read FROM images "
+        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read FROM images "
         "WHERE folder=?1";
     static constexpr const char* FOLDER_ROWS_WITH_NAME =
-        "SELECT substr(path,length(folder)+?2),rowid,size,mtime,metadata_read,name,captured,"
+        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read,name,captured,"
         "latitude,longitude FROM images WHERE folder=?1";
     Statement folder_rows;
     Statement upsert;
@@ -153,16 +160,11 @@ void Scanner::load_known_rows() {
     Statement& select = statements_->folder_rows;
     select.bind(1, folder_).bind(2, folder_.endsWith(separator()) ? 1 : 2);
     while (select.step()) {
-        FolderRows::Row row{select.integer(1),
-                            select.integer(2),
-                            select.integer(3),
-                            select.integer(4) != 0,
-                            {},
-                            {}};
+        FolderRows::Row row{select.integer(1), select.integer(2), select.integer(3) != 0, {}, {}};
         if constexpr (IS_WIN) {
-            row.name = select.text(5);
-            row.metadata = PhotoMetadata{select.optional_text(6), select.optional_real(7),
-                                         select.optional_real(8)};
+            row.name = select.text(4);
+            row.metadata = PhotoMetadata{select.optional_text(5), select.optional_real(6),
+                                         select.optional_real(7)};
         }
         known_.add(select.utf8_view(0), std::move(row));
     }
@@ -199,7 +201,7 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     ++count_;
     if (unchanged && (!IS_WIN || known->name == file.name)) {
         // The full write would store exactly what the row holds already, but the stamp.
-        unchanged_.push_back(known->rowid);
+        unchanged_ << child_of(folder_, QString::fromStdString(file.key));
     } else {
         // An unchanged file whose name changed case (Windows) keeps its metadata.
         const QString path = child_of(folder_, QString::fromStdString(file.key));
@@ -248,7 +250,7 @@ void Scanner::clean_up(const QString& root) {
 }
 
 void Scanner::flush() {
-    if (batch_.empty() && unchanged_.empty() && placeholders_.isEmpty()) return;
+    if (batch_.empty() && unchanged_.isEmpty() && placeholders_.isEmpty()) return;
     db_->begin_write();
     write_pending();
     db_->commit();
@@ -263,18 +265,14 @@ void Scanner::write_pending() {
         upsert.bind(10, row.metadata.longitude);
         upsert.run();
     }
-    if (!unchanged_.empty()) {
-        // One statement for the whole group: its row ids travel as a JSON array.
-        QByteArray ids;
-        ids.reserve(static_cast<qsizetype>(unchanged_.size()) * 8 + 2);
-        ids += '[';
-        for (std::size_t i = 0; i < unchanged_.size(); ++i) {
-            if (i) ids += ',';
-            ids += QByteArray::number(unchanged_[i]);
+    Statement& stamp_rows = statements_->stamp_rows;
+    for (qsizetype first = 0; first < unchanged_.size(); first += BATCH_SIZE) {
+        stamp_rows.bind(1, stamp_);
+        for (int i = 0; i < BATCH_SIZE; ++i) {
+            const qsizetype at = first + i;
+            stamp_rows.bind(i + 2, at < unchanged_.size() ? std::optional<QString>(unchanged_[at])
+                                                          : std::nullopt);
         }
-        ids += ']';
-        Statement& stamp_rows = statements_->stamp_rows;
-        stamp_rows.bind(1, stamp_).bind(2, QString::fromLatin1(ids)).bind(3, folder_);
         stamp_rows.run();
     }
     Statement& touch = statements_->touch;

@@ -75,7 +75,7 @@ class Scanner {
     ProgramCache cache_;
     std::vector<PendingRow> batch_;
     // Files of `folder_` whose rows hold what the disk holds: only their stamp is written.
-    std::vector<qint64> unchanged_;
+    QStringList unchanged_;
     QString folder_;    // the folder being listed
     FolderRows known_;  // the catalogue's rows of that folder
     bool known_loaded_ = false;

@@ -28,6 +28,39 @@ inline constexpr AddedColumn ADDED_COLUMNS[] = {
 inline constexpr const char* CAPTURE_INDEX =
     "CREATE INDEX IF NOT EXISTS image_capture ON images(captured)";
 
+// Indexes that serve the name and size orders of the gallery's pages.
+inline constexpr const char* ORDER_INDEXES =
+    "CREATE INDEX IF NOT EXISTS image_name ON images(name COLLATE NOCASE, path);\n"
+    "CREATE INDEX IF NOT EXISTS image_size ON images(size DESC, path);\n";
+
+// The text search index: every row's name and folder, lower-cased as the search compares them,
+// cut into trigrams (case-sensitive, since the text is lower-cased already), under the row's id.
+// It keeps no copy of the text; triggers keep it in step with `images`, whoever writes, and a
+// catalogue without it stays readable by code that does not know it.
+inline constexpr const char* SEARCH_INDEX_TABLE = "image_text";
+inline constexpr const char* SEARCH_INDEX =
+    "CREATE VIRTUAL TABLE image_text USING fts5(name, folder, content='', "
+    "tokenize='trigram case_sensitive 1');\n"
+    "INSERT INTO image_text(rowid,name,folder) SELECT rowid,lower(name),lower(folder) FROM "
+    "images;\n"
+    "CREATE TRIGGER image_text_insert AFTER INSERT ON images BEGIN\n"
+    "  INSERT INTO image_text(rowid,name,folder) "
+    "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER image_text_delete AFTER DELETE ON images BEGIN\n"
+    "  INSERT INTO image_text(image_text,rowid,name,folder)\n"
+    "    VALUES('delete',old.rowid,lower(old.name),lower(old.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER image_text_update AFTER UPDATE ON images\n"
+    "  WHEN old.rowid IS NOT new.rowid OR old.name IS NOT new.name OR old.folder IS NOT "
+    "new.folder\n"
+    "BEGIN\n"
+    "  INSERT INTO image_text(image_text,rowid,name,folder)\n"
+    "    VALUES('delete',old.rowid,lower(old.name),lower(old.folder));\n"
+    "  INSERT INTO image_text(rowid,name,folder) "
+    "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
+    "END;\n";
+
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,
 // seen, captured, latitude, longitude. `favorite` is never written, so it survives rescans.
 inline constexpr const char* UPSERT_IMAGE =

@@ -22,7 +22,8 @@ Connection::Connection(const QString& path, int busy_timeout_ms) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     try {
         // In WAL mode a commit only has to reach the log; the database stays consistent after a
-        // crash, only the last commits may be lost at a power failure.
+        // crash, only the last commits may be lost at a power failure. Operations that write
+        // what the user decided ask for more with make_durable().
         execute("PRAGMA synchronous=NORMAL");
     } catch (...) {
         sqlite3_close_v2(db_);
@@ -47,6 +48,10 @@ void Connection::execute(const char* sql) {
         sqlite3_free(error);
         throw DatabaseError(message);
     }
+}
+
+void Connection::make_durable() {
+    execute("PRAGMA synchronous=FULL");
 }
 
 void Connection::begin_write() {

@@ -27,6 +27,11 @@ class Connection {
     // Runs one or more statements without parameters.
     void execute(const char* sql);
 
+    // Makes every later commit of this connection reach the disk before it returns (the WAL is
+    // synced at each commit). For the user's own changes, which nothing could re-derive after a
+    // power loss; scan batches keep the cheaper default, the next scan writes them again.
+    void make_durable();
+
     // Opens the write transaction unless one is open already.
     void begin_write();
     // Commits the open transaction, if any.

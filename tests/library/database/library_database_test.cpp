@@ -1,5 +1,8 @@
 // The catalogue file: schema and migration, connections, favourites, statistics, source removal
 // and the stored path forms.
+#include <atomic>
+#include <functional>
+
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -167,6 +170,140 @@ TEST_F(CatalogueDatabase, FailedFavoriteManyRollsBackEveryRow) {
         EXPECT_STREQ(error.what(), "recusado");
     }
     EXPECT_EQ(row_count(library, "favorite=1"), 0);
+}
+
+// A file-system layer for SQLite that counts the syncs of write-ahead logs and passes everything
+// else to the default layer. Registered as the default while it lives.
+class WalSyncCounter {
+  public:
+    WalSyncCounter() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.zName = "wal-sync-counter";
+        vfs_.xOpen = &open;
+        methods_ = {};
+        EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+    }
+    ~WalSyncCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    static int count() { return syncs_.load(); }
+    static void reset() { syncs_ = 0; }
+
+  private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool wal;
+    };
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
+        File* ours = reinterpret_cast<File*>(file);
+        ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
+        ours->wal = (flags & SQLITE_OPEN_WAL) != 0;
+        const int rc = real_->xOpen(real_, name, ours->real, flags, out);
+        if (ours->real->pMethods) {
+            fill_methods(ours->real->pMethods);
+            ours->base.pMethods = &methods_;
+        } else {
+            ours->base.pMethods = nullptr;
+        }
+        return rc;
+    }
+
+    static void fill_methods(const sqlite3_io_methods* r) {
+        methods_.iVersion = r->iVersion;
+        methods_.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+        methods_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return real(f)->pMethods->xRead(real(f), b, n, o);
+        };
+        methods_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return real(f)->pMethods->xWrite(real(f), b, n, o);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return real(f)->pMethods->xTruncate(real(f), n);
+        };
+        methods_.xSync = [](sqlite3_file* f, int flags) {
+            if (reinterpret_cast<File*>(f)->wal) ++syncs_;
+            return real(f)->pMethods->xSync(real(f), flags);
+        };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return real(f)->pMethods->xFileSize(real(f), n);
+        };
+        methods_.xLock = [](sqlite3_file* f, int l) {
+            return real(f)->pMethods->xLock(real(f), l);
+        };
+        methods_.xUnlock = [](sqlite3_file* f, int l) {
+            return real(f)->pMethods->xUnlock(real(f), l);
+        };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), r);
+        };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return real(f)->pMethods->xFileControl(real(f), op, a);
+        };
+        methods_.xSectorSize = [](sqlite3_file* f) {
+            return real(f)->pMethods->xSectorSize(real(f));
+        };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return real(f)->pMethods->xDeviceCharacteristics(real(f));
+        };
+        methods_.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** m) {
+            return real(f)->pMethods->xShmMap(real(f), p, s, e, m);
+        };
+        methods_.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+            return real(f)->pMethods->xShmLock(real(f), o, n, fl);
+        };
+        methods_.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
+        methods_.xShmUnmap = [](sqlite3_file* f, int d) {
+            return real(f)->pMethods->xShmUnmap(real(f), d);
+        };
+        methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return real(f)->pMethods->xFetch(real(f), o, n, p);
+        };
+        methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return real(f)->pMethods->xUnfetch(real(f), o, p);
+        };
+    }
+
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline sqlite3_io_methods methods_{};
+    static inline std::atomic<int> syncs_{0};
+    sqlite3_vfs vfs_{};
+};
+
+TEST_F(CatalogueDatabase, TheUsersOwnChangesReachTheDiskAtCommitScanBatchesNeedNot) {
+    const QString tree = QFileInfo(dir.path()).canonicalFilePath() + "/fotos";
+    testing::write_file(tree + "/a.jpg", testing::library_fixture("no_exif.jpg"));
+    WalSyncCounter counter;
+    Library library(db_path());
+    library.scan({tree});
+    // Another reader keeps the log open, as the gallery's other work does: closing the last
+    // connection would sync everything anyway.
+    Connection other = library.connect();
+    Statement read = other.prepare("SELECT count(*) FROM images");
+    ASSERT_TRUE(read.step());
+    struct Case {
+        const char* operation;
+        std::function<void()> run;
+        bool synced;
+    };
+    const Case cases[] = {
+        {"favorite", [&] { library.favorite(tree + "/a.jpg", true); }, true},
+        {"favorite_many", [&] { library.favorite_many({tree + "/a.jpg"}, false); }, true},
+        {"configure_sources", [&] { library.configure_sources({tree}); }, true},
+        {"remove_root", [&] { library.remove_root(tree); }, true},
+        {"scan", [&] { library.scan({tree}); }, false},
+    };
+    for (const Case& c : cases) {
+        WalSyncCounter::reset();
+        c.run();
+        EXPECT_EQ(WalSyncCounter::count() > 0, c.synced) << c.operation;
+    }
+    read.reset();
 }
 
 TEST_F(CatalogueDatabase, StatisticsOfEmptyAndFilledCatalogue) {

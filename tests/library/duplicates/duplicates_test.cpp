@@ -1,12 +1,36 @@
 // Identical files found among catalogued files of the same size.
+#include <dlfcn.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include <QTemporaryDir>
 
 #include "../catalogue_test_support.h"
 #include "library/sha256.h"
+
+// Every close() of this process passes through here. While a file is watched, closing it sets the
+// watched cancel flag: the cancel then comes when the file has been read to its end, between the
+// reading and the recording of the candidate.
+namespace {
+std::atomic<bool> watching{false};
+QByteArray watched_path;
+std::shared_ptr<std::atomic<bool>> cancel_at_close;
+}  // namespace
+
+extern "C" int close(int fd) {
+    using Close = int (*)(int);
+    static const Close real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "close"));
+    if (watching.load()) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, length) == watched_path) cancel_at_close->store(true);
+    }
+    return real(fd);
+}
 
 namespace orvane::library {
 namespace {
@@ -163,6 +187,23 @@ TEST_F(Duplicates, CancellingStopsInsideALargeFile) {
     EXPECT_EQ(result.errors, 0);
     ASSERT_EQ(result.groups.size(), 1);  // the small pair finished before the cancel
     EXPECT_EQ(result.groups[0].size, 10);
+}
+
+TEST_F(Duplicates, CancelAfterTheLastBlockStillLeavesTheCandidateOut) {
+    write_file(path("a1.jpg"), pattern('a', 10));
+    write_file(path("a2.jpg"), pattern('a', 10));
+    scan();
+    const CancelFlag cancel = make_cancel_flag();
+    cancel_at_close = cancel;
+    watched_path = QFile::encodeName(path("a2.jpg"));
+    watching = true;
+    const DuplicateResult result = library.find_duplicates(cancel);
+    watching = false;
+    ASSERT_TRUE(cancel->load()) << "a2.jpg was never closed";
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.examined, 2);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_TRUE(result.groups.isEmpty());
 }
 
 TEST_F(Duplicates, CancelBetweenCandidatesAndNoCandidates) {

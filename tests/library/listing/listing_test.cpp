@@ -112,7 +112,7 @@ TEST(FolderRowsLookup, FindsEveryRowWhateverTheOrderOfLookups) {
         FolderRows rows;
         for (std::size_t i = 0; i < stored.size(); ++i) {
             FolderRows::Row row;
-            row.rowid = static_cast<qint64>(100 + i);
+            row.size = static_cast<qint64>(100 + i);
             rows.add(stored[i], row);
         }
         for (const std::string& key : order) {
@@ -122,7 +122,7 @@ TEST(FolderRowsLookup, FindsEveryRowWhateverTheOrderOfLookups) {
                 EXPECT_EQ(row, nullptr) << key;
             } else {
                 ASSERT_NE(row, nullptr) << key;
-                EXPECT_EQ(row->rowid, 100 + (at - stored.begin())) << key;
+                EXPECT_EQ(row->size, 100 + (at - stored.begin())) << key;
             }
         }
     }

@@ -19,6 +19,8 @@ TEST(PhotoMetadata, DateAndPositionOfEachFixture) {
     const Case cases[] = {
         // Exif sub-directory date; 23° 33' 0" S and 46° 38' 24" W.
         {"dated_gps.jpg", "2021-07-04", -23.55, -(46 + 38 / 60.0 + 24 / 3600.0)},
+        // Space-padded day and hour after a run of spaces: "2005:07: 5  9:05:32".
+        {"space_padded_date.jpg", "2005-07-05", std::nullopt, std::nullopt},
         // Only tag 306 (DateTime).
         {"datetime_only.jpg", "2019-12-31", std::nullopt, std::nullopt},
         // Tag 36867 of the main directory wins over tag 306.
@@ -49,6 +51,39 @@ TEST(PhotoMetadata, DateAndPositionOfEachFixture) {
             EXPECT_NEAR(*got.longitude, *c.longitude, 1e-9);
         }
     }
+}
+
+TEST(PhotoMetadata, CaptureDateTextForms) {
+    struct Case {
+        const char* text;
+        std::optional<QString> date;
+    };
+    const Case cases[] = {
+        {"2021:07:04 18:30:12", "2021-07-04"},
+        {"2005:07:15  9:05:32", "2005-07-15"},  // a run of spaces, one-digit hour
+        {"2005:7:5 9:5:3", "2005-07-05"},       // one-digit fields
+        {"2005:07: 5 09:05:32", "2005-07-05"},  // space-padded day
+        {"2005:07:15\t09:05:32", "2005-07-15"},
+        {"2021:07:04 18:30:12.123+02:00", "2021-07-04"},  // cut to 19 characters first
+        {"2021:07:04 18:30:12Z", "2021-07-04"},
+        {"2005:7:5 9:5:3 extra", std::nullopt},  // ... and nothing may follow within them
+        {"2020:02:29 00:00:00", "2020-02-29"},
+        {"2021:02:29 00:00:00", std::nullopt},  // no such day
+        {"2021:13:01 00:00:00", std::nullopt},
+        {"2021:00:01 00:00:00", std::nullopt},
+        {"2021:07:04 24:00:00", std::nullopt},
+        {"2021:07:04 18:60:00", std::nullopt},
+        {"2021:07:04 18:30:60", std::nullopt},  // no leap second in a calendar time
+        {"2021: 7:04 18:30:12", std::nullopt},  // the month takes no space
+        {"2021:07:04 18:30", std::nullopt},
+        {"0000:01:01 00:00:00", std::nullopt},  // no year 0
+        {"21:07:04 18:30:12", std::nullopt},
+        {"2021-07-04 18:30:12", std::nullopt},
+        {" 2021:07:04 18:30:12", std::nullopt},
+        {"2021:07:0418:30:12", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(capture_date_of(c.text), c.date) << c.text;
 }
 
 TEST(PhotoMetadata, UnreadableFilesGiveNothing) {

@@ -1,6 +1,9 @@
 // Filtered, ordered pages of the catalogue over rows written straight into the database.
 #include <time.h>
 
+#include <algorithm>
+#include <random>
+
 #include <QTemporaryDir>
 
 #include "../catalogue_test_support.h"
@@ -264,16 +267,177 @@ TEST_F(Query, NameAndSizeOrders) {
 }
 
 TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
-    add({{.path = "/f/a.jpg"}});
+    // Noon UTC: the same calendar day in every zone of the test machine.
+    add({{.path = "/f/a.jpg"},
+         {.path = "/f/fev.jpg", .mtime = 1706788800LL * NS},    // 2024-02-01
+         {.path = "/f/nov.jpg", .mtime = 1730462400LL * NS}});  // 2024-11-01
     for (const char* bound : {"2024-13-01", "2024-02-30", "2024/01/01", "ontem", "24-01-01",
                               "2024-01-01 ", "2024-01-01' OR 1=1 --"}) {
         EXPECT_THROW(library.query({.date_from = bound}), DateParseError) << bound;
         EXPECT_THROW(library.query({.date_to = bound}), DateParseError) << bound;
     }
-    EXPECT_EQ(library.query({.date_from = "2024-1-5"}).total, 0);  // accepted, unpadded
+    // Accepted without zero padding, and then compared as text like every bound: "2024-02-01"
+    // sorts before "2024-1-5", "2024-11-01" after it.
+    EXPECT_EQ(paths({.date_from = "2024-1-5"}), QStringList({"/f/nov.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .date_to = "2024-1-5"}),
+              QStringList({"/f/a.jpg", "/f/fev.jpg"}));
     for (const char* order : {"", "RECENT", "mtime", "path; DROP TABLE images"})
         EXPECT_THROW(library.query({.order = order}), OrderLookupError) << order;
-    EXPECT_EQ(testing::row_count(library), 1);
+    EXPECT_EQ(testing::row_count(library), 3);
+}
+
+// The query against a plain evaluation of its conditions, written out as the gallery's filters
+// are defined, over a random catalogue: names and folders beyond ASCII, sibling folders, rows
+// renamed and removed after they were written, times around a daylight-saving change at
+// midnight, in several zones.
+class QueryEquivalence : public Query {
+  protected:
+    void fill(std::mt19937& random) {
+        const QStringList folders = {"/fotos",
+                                     "/fotos/viagem",
+                                     "/fotos/viagem/dia 2",
+                                     "/fotos2",
+                                     "/fotos-velhas",
+                                     "/fotos.bak",
+                                     QString::fromUtf8("/fotos/Ação 📷"),
+                                     QString::fromUtf8("/fotos/ÉPOCA"),
+                                     "/outros/50% a_b",
+                                     "/"};
+        const QStringList stems = {"IMG_0", "img_1", "Praia", QString::fromUtf8("ção"),
+                                   "DSC",   "a_b",   "50%",   QString::fromUtf8("Éclair"),
+                                   "x",     "fotos", "\"q\"", QString::fromUtf8("📷")};
+        const QStringList exts = {"jpg", "JPG", "png", "heic"};
+        const qint64 dst_start = 1541300400LL;  // 2018-11-04 03:00 UTC, local midnight in Brazil
+        std::vector<Row> rows;
+        for (int i = 0; i < 1500; ++i) {
+            const QString folder = folders[random() % folders.size()];
+            const QString name = stems[random() % stems.size()] + QString::number(random() % 50) +
+                                 "." + exts[random() % exts.size()];
+            const QString path = folder == "/" ? "/" + name : folder + "/" + name;
+            Row row{.path = path,
+                    .size = static_cast<qint64>(random() % 5),
+                    .mtime =
+                        (dst_start + static_cast<qint64>(random() % (6 * 86400)) - 3 * 86400) * NS +
+                        static_cast<qint64>(random() % NS),
+                    .favorite = random() % 4 == 0,
+                    .ext = name.mid(name.lastIndexOf('.') + 1).toLower()};
+            if (random() % 3) row.captured = QString("2018-11-0%1").arg(1 + random() % 6);
+            if (random() % 3 == 0) row.latitude = 1.5;
+            if (random() % 3 == 0) row.longitude = 2.5;
+            if (std::none_of(rows.begin(), rows.end(),
+                             [&](const Row& r) { return r.path == path; }))
+                rows.push_back(row);
+        }
+        add(rows);
+        // Renames and removals after the fact, as a rescan makes them.
+        Connection db = library.connect();
+        db.execute(
+            "DELETE FROM images WHERE rowid%7=0;"
+            "UPDATE images SET name='Renomeada'||rowid||'.jpg',"
+            " path=folder||'/Renomeada'||rowid||'.jpg' WHERE rowid%11=0 AND folder<>'/';");
+    }
+
+    // The page and the total by the plain conditions.
+    std::pair<QStringList, qint64> expected(const QueryOptions& o) {
+        QStringList where{"1=1"};
+        QVariantList values;
+        if (!o.search.isEmpty()) {
+            where << "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)";
+            values << o.search.toLower() << o.search.toLower();
+        }
+        if (o.favorite) where << "favorite=1";
+        if (!o.ext.isEmpty()) {
+            where << "ext=?";
+            values << o.ext;
+        }
+        if (!o.folder.isEmpty()) {
+            const Subtree subtree = subtree_of(canonical(o.folder));
+            where << "(folder=? OR substr(folder,1,?)=?)";
+            values << subtree.root << subtree.prefix_length << subtree.prefix;
+        }
+        if (o.location == "gps") where << "latitude IS NOT NULL AND longitude IS NOT NULL";
+        if (o.location == "no-gps") where << "(latitude IS NULL OR longitude IS NULL)";
+        const QString date = o.date_field == "capture"
+                                 ? "captured"
+                                 : "date(mtime/1000000000,'unixepoch','localtime')";
+        if (!o.date_from.isEmpty()) {
+            where << date + ">=?";
+            values << o.date_from;
+        }
+        if (!o.date_to.isEmpty()) {
+            where << date + "<=?";
+            values << o.date_to;
+        }
+        const QMap<QString, QString> orders = {{"recent", "mtime DESC,path"},
+                                               {"name", "name COLLATE NOCASE,path"},
+                                               {"size", "size DESC,path"},
+                                               {"capture", "captured DESC,path"}};
+        const QString condition = where.join(" AND ");
+        const qint64 total =
+            testing::scalar(library, "SELECT count(*) FROM images WHERE " + condition, values)
+                .toLongLong();
+        Connection db = library.connect();
+        Statement select = db.prepare("SELECT path FROM images WHERE " + condition + " ORDER BY " +
+                                      orders[o.order] + " LIMIT ? OFFSET ?");
+        int index = 1;
+        for (const QVariant& value : values) select.bind(index++, value);
+        select.bind(index, o.limit);
+        select.bind(index + 1, o.page * o.limit);
+        QStringList page;
+        while (select.step()) page << select.text(0);
+        return {page, total};
+    }
+};
+
+TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
+    std::mt19937 random(13);
+    fill(random);
+    const QStringList searches = {
+        "",           "",       "a",  "IMG",        "img_0", "praia", "os/",        "fotos", "50%",
+        "a_b",        "\"q",    "x1", "renomeada1", "ção",   "ÇÃO",   "É",          "é",     "📷",
+        "dia 2/nada", "viagem", "j",  "pg",         "jpg",   "cl",    "inexistente"};
+    const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
+                                 "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
+    const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
+                                "2018-11-04", "2018-11-05", "2018-11-4",  "2018-1-5"};
+    const QStringList orders = {"recent", "name", "size", "capture"};
+    const QStringList exts = {"", "", "", "jpg", "png"};
+    const QStringList locations = {"", "", "gps", "no-gps"};
+    for (const char* tz : {"UTC0", "BRT3BRST,M11.1.0/0,M2.3.0/0", "XYZ-14"}) {
+        const testing::EnvGuard zone("TZ", tz);
+        tzset();
+        for (int round = 0; round < 150; ++round) {
+            auto pick = [&](const QStringList& list) { return list[random() % list.size()]; };
+            QueryOptions o;
+            o.search = pick(searches);
+            o.favorite = random() % 4 == 0;
+            o.ext = pick(exts);
+            o.order = pick(orders);
+            o.limit = 5 + random() % 60;
+            o.page = random() % 3;
+            o.folder = pick(folders);
+            o.date_from = pick(bounds);
+            o.date_to = pick(bounds);
+            o.date_field = random() % 3 == 0 ? "capture" : "modified";
+            o.location = pick(locations);
+            SCOPED_TRACE(QString("%1 search '%2' favorite %3 ext '%4' order %5 limit %6 page %7 "
+                                 "folder '%8' dates '%9'..'%10' %11 location '%12'")
+                             .arg(tz, o.search)
+                             .arg(o.favorite)
+                             .arg(o.ext, o.order)
+                             .arg(o.limit)
+                             .arg(o.page)
+                             .arg(o.folder, o.date_from, o.date_to, o.date_field, o.location)
+                             .toStdString());
+            const auto [page, total] = expected(o);
+            const QueryPage got = library.query(o);
+            EXPECT_EQ(got.total, total);
+            QStringList got_paths;
+            for (const CatalogueRow& row : got.rows) got_paths << row.value("path").toString();
+            EXPECT_EQ(got_paths, page);
+        }
+    }
+    tzset();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Scans of small synthetic trees: what is catalogued, what is never walked, what is pruned and
 // when, and how metadata is reused.
+#include <atomic>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -182,6 +185,88 @@ TEST_F(Scan, RescanStampsEveryFoundRowAndPrunesOnlyTheVanished) {
     EXPECT_EQ(column(path("f10.jpg"), "mtime").toLongLong(), 1500000000000000000LL);
     EXPECT_EQ(scalar(library, "SELECT count(DISTINCT seen) FROM images").toInt(), 1);
     EXPECT_NE(column(path("f0.jpg"), "seen").toString(), old_stamp);
+}
+
+TEST_F(Scan, NamesThatAreNotUtf8DoNotStopTheirFolderFromBeingPruned) {
+    put("a.jpg");
+    put("b.jpg");
+    ASSERT_EQ(scan({root()}).count, 2);
+    QFile::remove(path("b.jpg"));
+    // A Latin-1 file name and a Latin-1 folder name, as older cameras and archives leave them.
+    const QByteArray folder = QFile::encodeName(root());
+    write_file(QFile::decodeName(folder + "/ok.jpg"), library_fixture("no_exif.jpg"));
+    const int fd = ::open((folder + "/f\xe9rias.jpg").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((folder + "/ver\xe3o").constData(), 0755), 0);
+
+    const ScanResult result = scan({root()});
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(result.count, 2);  // a.jpg and ok.jpg
+    EXPECT_FALSE(has_row(library, path("b.jpg")));
+    EXPECT_EQ(row_count(library), 2);
+}
+
+TEST_F(Scan, RowsRenumberedDuringTheScanAreStampedByPath) {
+    // Another connection renumbers rows (as VACUUM may) after the scan has read the folder's rows
+    // and before it stamps the unchanged ones. A trigger does it at the right moment: when the
+    // scan writes the new file of the same folder, just before the stamps.
+    put("guardada.jpg");
+    put("sumida.jpg");
+    scan({root()});
+    library.favorite(path("guardada.jpg"), true);
+    QFile::remove(path("sumida.jpg"));
+    put("nova.jpg");
+    {
+        Connection db = library.connect();
+        db.execute(
+            "CREATE TRIGGER renumber AFTER INSERT ON images WHEN new.name='nova.jpg' BEGIN "
+            "UPDATE images SET rowid=-1 WHERE name='guardada.jpg'; "
+            "UPDATE images SET rowid=(SELECT max(rowid)+1 FROM images) WHERE name='sumida.jpg'; "
+            "UPDATE images SET rowid=(SELECT max(rowid)+1 FROM images) WHERE rowid=-1; END");
+    }
+    const ScanResult result = scan({root()});
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_TRUE(has_row(library, path("guardada.jpg")));
+    EXPECT_EQ(column(path("guardada.jpg"), "favorite").toInt(), 1);
+    EXPECT_TRUE(has_row(library, path("nova.jpg")));
+    EXPECT_FALSE(has_row(library, path("sumida.jpg")));
+}
+
+TEST(CatalogueSqlite, NoStatementNeedsTheJsonFunctions) {
+    // Every statement that any catalogue connection prepares during a scan, a rescan, the
+    // queries and the duplicate search is watched: none may use the JSON functions, which older
+    // or smaller SQLite builds lack.
+    static std::atomic<int> json_uses{0};
+    const auto watch = +[](sqlite3* db, char**, const sqlite3_api_routines*) -> int {
+        sqlite3_set_authorizer(
+            db,
+            [](void*, int action, const char* a, const char* b, const char*, const char*) {
+                for (const char* name : {a, b}) {
+                    if (name && QByteArray(name).toLower().startsWith("json")) ++json_uses;
+                }
+                Q_UNUSED(action);
+                return SQLITE_OK;
+            },
+            nullptr);
+        return SQLITE_OK;
+    };
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch)), SQLITE_OK);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath() + "/fotos";
+    for (int i = 0; i < 30; ++i)
+        write_file(QString("%1/d%2/f%3.jpg").arg(root).arg(i % 3).arg(i),
+                   library_fixture("no_exif.jpg"));
+    {
+        Library library(dir.filePath("biblioteca.sqlite3"));
+        EXPECT_EQ(library.scan({root}).count, 30);
+        EXPECT_EQ(library.scan({root}).count, 30);
+        EXPECT_EQ(library.query({.search = "f1.jpg", .folder = root}).total, 1);
+        library.find_duplicates();
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watch));
+    EXPECT_EQ(json_uses.load(), 0);
 }
 
 TEST_F(Scan, UnchangedFilesKeepTheirMetadataChangedFilesAreReadAgain) {
