@@ -4,9 +4,13 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <string>
+
+// windows.h first: the other system headers need its definitions.
+#include <windows.h>
+
 #include <dwmapi.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/desktop.h"
 

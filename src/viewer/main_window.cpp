@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -19,14 +20,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "base/platform_flags.h"
 #include "decoders/format_registry.h"
+#include "platform/desktop.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
 #include "theme/palette.h"
 #include "viewer/empty_state.h"
+#include "viewer/file_operations.h"
 #include "viewer/file_order.h"
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
+#include "viewer/image_saver.h"
 #include "viewer/navigator.h"
 #include "viewer/page_player.h"
 #include "viewer/settings.h"
@@ -84,6 +89,8 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     nav = new Navigator(*this);
     loader = new ImageLoader(*this);
     player = new PagePlayer(*this);
+    fileops = new FileOperations(*this);
+    saver = new ImageSaver(*this);
 
     connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
     connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
@@ -420,28 +427,71 @@ void MainWindow::cycle_background() {
     show_toast(QStringLiteral("Fundo: ") + action->text());
 }
 
-// Later work: file operations, saving, printing, updates and dialogs.
+// Later work: updates and dialogs.
 void MainWindow::check_updates() {}
-void MainWindow::delete_current() {}
-void MainWindow::rename_current() {}
-void MainWindow::save_in_place() {}
-void MainWindow::save_as() {}
-void MainWindow::print_image() {}
-void MainWindow::copy_image() {}
-void MainWindow::copy_file() {}
-void MainWindow::copy_path() {}
-void MainWindow::reveal() {}
-void MainWindow::open_with() {}
-void MainWindow::set_wallpaper() {}
-void MainWindow::develop_raw_full() {}
+
+// ---- file operations, saving and printing ----
+void MainWindow::delete_current() {
+    fileops->delete_current();
+}
+void MainWindow::rename_current() {
+    fileops->rename_current();
+}
+void MainWindow::save_in_place() {
+    saver->save_in_place();
+}
+void MainWindow::save_as() {
+    saver->save_as();
+}
+void MainWindow::print_image() {
+    saver->print_current();
+}
+void MainWindow::copy_image() {
+    fileops->copy_image();
+}
+void MainWindow::copy_file() {
+    fileops->copy_file();
+}
+void MainWindow::copy_path() {
+    fileops->copy_path();
+}
+void MainWindow::reveal() {
+    fileops->reveal();
+}
+void MainWindow::open_with() {
+    fileops->open_with();
+}
+void MainWindow::set_wallpaper() {
+    fileops->set_wallpaper();
+}
+void MainWindow::develop_raw_full() {
+    fileops->develop_raw();
+}
+
+void MainWindow::make_default_viewer() {
+    const bool ok = platform::open_default_apps_settings();
+    QString text;
+    if (IS_WIN)
+        text = ok ? QStringLiteral(
+                        "Na tela que abriu, escolha Orvane Photos e clique em “Definir padrão”.")
+                  : QStringLiteral(
+                        "Abra Configurações › Aplicativos › Aplicativos padrão e escolha Orvane "
+                        "Photos.");
+    else
+        text = ok ? QStringLiteral("Orvane Photos agora é o visualizador padrão das imagens.")
+                  : QStringLiteral(
+                        "Não encontrei o xdg-mime. Use “Abrir com” no gerenciador de arquivos.");
+    QMessageBox::information(this, QStringLiteral("Visualizador padrão"), text);
+}
+
 void MainWindow::open_settings() {}
-void MainWindow::make_default_viewer() {}
 void MainWindow::show_about() {}
 
 // ---- events ----
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    platform::dark_title_bar(this);
     position_overlays();
 }
 

@@ -24,8 +24,10 @@ class QVBoxLayout;
 namespace orvane::viewer {
 
 class EmptyState;
+class FileOperations;
 class ImageCanvas;
 class ImageLoader;
+class ImageSaver;
 class Navigator;
 class PagePlayer;
 class Toast;
@@ -102,6 +104,8 @@ class MainWindow : public QMainWindow {
     Navigator* nav = nullptr;
     ImageLoader* loader = nullptr;
     PagePlayer* player = nullptr;
+    FileOperations* fileops = nullptr;
+    ImageSaver* saver = nullptr;
     QPointer<QWidget> gallery;  // the library window, once opened
 
     // ---- operations used across the viewer, the launch and the gallery ----
