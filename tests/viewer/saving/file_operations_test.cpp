@@ -12,8 +12,10 @@
 #include <QUrl>
 
 #include "base/data_dir.h"
+#include "decoders/decode.h"
 #include "saving_support.h"
 #include "support/env_guard.h"
+#include "support/test_paths.h"
 #include "viewer/empty_state.h"
 #include "viewer/file_operations.h"
 #include "viewer/image_canvas.h"
@@ -266,6 +268,67 @@ TEST_F(Wallpaper, AnUnturnedJpegIsUsedItselfATurnedOneThroughTheCopy) {
 TEST_F(Wallpaper, OtherFormatsGoThroughTheCopy) {
     EXPECT_EQ(wallpaper_of("three_frames.gif", "anim.gif"),
               (QStringList{"--bg-fill", FileOperations::wallpaper_copy_path()}));
+}
+
+}  // namespace
+
+namespace {
+
+// A camera file of the sample folder whose decode shows its embedded preview, or nothing.
+QString raw_with_preview() {
+    const QString samples = orvane::testing::samples_dir();
+    for (const char* sub : {"nef", "dng", "pef", "cr3", "crw", "raw-kodak"}) {
+        const QDir dir(QDir(samples).filePath(sub));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            const QString path = dir.filePath(name);
+            if (orvane::decoders::decode(path).raw_preview) return path;
+        }
+    }
+    return {};
+}
+
+TEST_F(FileOps, DevelopingARawPreviewAsksForAForcedFullDecode) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QString sample = raw_with_preview();
+    if (sample.isEmpty()) GTEST_SKIP() << "no RAW sample with an embedded preview";
+    const QString path = QDir(folder("raw")).filePath(QFileInfo(sample).fileName());
+    ASSERT_TRUE(QFile::copy(sample, path));
+    w->open_path(path);
+    ASSERT_TRUE(shows(path));
+    ASSERT_TRUE(w->current->raw_preview);
+    EXPECT_TRUE(w->actions->a_raw_full->isEnabled());
+    const int gen = w->loader->gen;
+    w->develop_raw_full();
+    EXPECT_EQ(toast(), "Revelando RAW…");
+    EXPECT_EQ(w->loader->gen, gen + 1);
+    EXPECT_FALSE(w->loader->cache.contains(path));
+    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->raw_preview; }, 120000));
+    EXPECT_TRUE(w->current->ok()) << w->current->error.toStdString();
+    EXPECT_FALSE(w->actions->a_raw_full->isEnabled());
+    // Once developed there is nothing more to develop.
+    const quint64 requests = w->loader->last_request_id();
+    w->develop_raw_full();
+    EXPECT_EQ(w->loader->last_request_id(), requests);
+}
+
+TEST_F(FileOps, TheDefaultViewerBoxTellsWhetherXdgMimeRan) {
+    QTemporaryDir bin;
+    EnvGuard path("PATH", bin.path().toUtf8());
+    {
+        NextBox seen;
+        w->make_default_viewer();
+        EXPECT_EQ(seen.title, "Visualizador padrão");
+        EXPECT_EQ(seen.text,
+                  "Não encontrei o xdg-mime. Use “Abrir com” no gerenciador de arquivos.");
+    }
+    QFile stub(bin.filePath("xdg-mime"));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write("#!/bin/sh\nexit 0\n");
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    NextBox seen;
+    w->make_default_viewer();
+    EXPECT_EQ(seen.text, "Orvane Photos agora é o visualizador padrão das imagens.");
 }
 
 }  // namespace

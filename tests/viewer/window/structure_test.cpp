@@ -322,7 +322,9 @@ TEST_F(StructureTest, DropOpensLocalFilesAndIgnoresWebLinks) {
 
 TEST_F(StructureTest, LaterActionsDoNothingHarmfulWhenTriggeredEarly) {
     for (QAction* a : w->actions->all()) {
-        if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder)
+        // These open dialogs (or close the window) whatever is shown.
+        if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder ||
+            a == w->actions->a_default)
             continue;
         a->trigger();
     }
