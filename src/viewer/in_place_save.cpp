@@ -39,6 +39,19 @@ VImage turned(VImage image, int rotation, bool flip_h, bool flip_v) {
 SaveRoute save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
                       bool allow_lossless) {
     const QByteArray bytes = read_all(path);
+    // A JPEG turns in its compressed form when no block has to be trimmed.
+    if (allow_lossless && is_single_jpeg(bytes)) {
+        const Turn turn = combined_turn(jpeg_orientation(bytes), rotation, flip_h, flip_v);
+        if (const std::optional<QByteArray> lossless = turn_jpeg_losslessly(bytes, turn)) {
+            replace_atomically(path, [&](const QString& temp) {
+                QFile file(temp);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    file.write(*lossless) != lossless->size() || !file.flush())
+                    throw SaveError(file.errorString());
+            });
+            return SaveRoute::Lossless;
+        }
+    }
     const decoders::CodecImage source = [&] {
         try {
             decoders::initialize_codec_library();
@@ -51,19 +64,6 @@ SaveRoute save_turned(const QString& path, int rotation, bool flip_h, bool flip_
     QString format = source.format_id();
     if (format == QLatin1String("MPO")) format = QStringLiteral("JPEG");
     if (format.startsWith(QLatin1String("BMP"))) format = QStringLiteral("BMP");
-
-    if (format == QLatin1String("JPEG") && allow_lossless) {
-        const Turn turn = combined_turn(source.orientation(), rotation, flip_h, flip_v);
-        if (const std::optional<QByteArray> lossless = turn_jpeg_losslessly(bytes, turn)) {
-            replace_atomically(path, [&](const QString& temp) {
-                QFile file(temp);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                    file.write(*lossless) != lossless->size() || !file.flush())
-                    throw SaveError(file.errorString());
-            });
-            return SaveRoute::Lossless;
-        }
-    }
 
     SaveOptions options;
     if (format == QLatin1String("JPEG")) {

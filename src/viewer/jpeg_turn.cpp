@@ -114,6 +114,17 @@ std::optional<int> quality_of(const std::array<int, 64>& table) {
 
 }  // namespace
 
+bool is_single_jpeg(const QByteArray& jpeg) {
+    if (jpeg.size() < 4 || u8(jpeg, 0) != 0xFF || u8(jpeg, 1) != 0xD8) return false;
+    bool multi = false;
+    walk_segments(jpeg, [&](int marker, qsizetype start, qsizetype length) {
+        if (marker == 0xE2 && length >= 4 && jpeg.mid(start, 4) == QByteArray("MPF\0", 4))
+            multi = true;
+        return !multi;
+    });
+    return !multi;
+}
+
 int jpeg_orientation(const QByteArray& jpeg) {
     bool big_endian = false;
     const qsizetype at = orientation_offset(jpeg, big_endian);

@@ -14,6 +14,10 @@ namespace orvane::viewer {
 // trimmed or left unturned) or the data is no JPEG that TurboJPEG can transform.
 std::optional<QByteArray> turn_jpeg_losslessly(const QByteArray& jpeg, Turn turn);
 
+// A JPEG of one image (not a multi-picture file, whose index would point past a turned first
+// image).
+bool is_single_jpeg(const QByteArray& jpeg);
+
 // The EXIF orientation (1..8) stored in the JPEG's APP1 segment, 1 when absent or unreadable.
 int jpeg_orientation(const QByteArray& jpeg);
 // Sets the stored EXIF orientation in place; false when the file carries none.

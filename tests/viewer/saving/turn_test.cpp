@@ -47,6 +47,15 @@ TEST(JpegMarkers, OrientationIsReadAndRewrittenInPlace) {
     EXPECT_EQ(jpeg_orientation(QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6)), 1);  // truncated
 }
 
+TEST(JpegMarkers, MultiPictureFilesAreNoSingleJpeg) {
+    const QByteArray single = read_bytes(fixture("saving/aligned.jpg"));
+    EXPECT_TRUE(is_single_jpeg(single));
+    QByteArray multi = single;
+    multi.insert(2, QByteArray("\xFF\xE2\x00\x08MPF\0\0\0", 10));
+    EXPECT_FALSE(is_single_jpeg(multi));
+    EXPECT_FALSE(is_single_jpeg(read_bytes(fixture("saving/png_named.jpg"))));
+}
+
 TEST(JpegMarkers, QualityAndSubsamplingOfTheFilesOwnTables) {
     const JpegSettings aligned = jpeg_settings(read_bytes(fixture("saving/aligned.jpg")));
     EXPECT_EQ(aligned.quality, 85);
