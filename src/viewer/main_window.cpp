@@ -7,6 +7,8 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QThreadPool>
@@ -15,18 +17,22 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
+#include "platform/desktop.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
 #include "viewer/decode_cache.h"
 #include "viewer/empty_state.h"
+#include "viewer/file_operations.h"
 #include "viewer/file_order.h"
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
+#include "viewer/image_saver.h"
 #include "viewer/info_panel.h"
 #include "viewer/navigator.h"
 #include "viewer/page_player.h"
@@ -84,6 +90,8 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     player = new PagePlayer(*this);
     updates = new UpdateFlow(*this);
     presentation = new Presentation(*this);
+    fileops = new FileOperations(*this);
+    saver = new ImageSaver(*this);
 
     connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
     connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
@@ -216,6 +224,7 @@ void MainWindow::open_library() {
         hooks.write_int = [this](const QString& key, int value) { s->set(key, value); };
         hooks.set_slide_interval = [this](int ms) { presentation->slide_timer().setInterval(ms); };
         library = new gallery::Gallery(this, std::move(hooks));
+        library->reveal_in_folder = [](const QString& path) { platform::reveal_in_folder(path); };
         connect(library, &gallery::Gallery::openImage, this,
                 [this](const QString& path) { open_library_image(path); });
         connect(library, &gallery::Gallery::slideshowRequested, this,
@@ -330,20 +339,59 @@ void MainWindow::check_updates() {
     updates->check_updates(true);
 }
 
-// Later work: file operations, saving, printing and dialogs.
-void MainWindow::delete_current() {}
-void MainWindow::rename_current() {}
-void MainWindow::save_in_place() {}
-void MainWindow::save_as() {}
-void MainWindow::print_image() {}
-void MainWindow::copy_image() {}
-void MainWindow::copy_file() {}
-void MainWindow::copy_path() {}
-void MainWindow::reveal() {}
-void MainWindow::open_with() {}
-void MainWindow::set_wallpaper() {}
-void MainWindow::develop_raw_full() {}
-void MainWindow::make_default_viewer() {}
+// ---- file operations, saving and printing ----
+void MainWindow::delete_current() {
+    fileops->delete_current();
+}
+void MainWindow::rename_current() {
+    fileops->rename_current();
+}
+void MainWindow::save_in_place() {
+    saver->save_in_place();
+}
+void MainWindow::save_as() {
+    saver->save_as();
+}
+void MainWindow::print_image() {
+    saver->print_current();
+}
+void MainWindow::copy_image() {
+    fileops->copy_image();
+}
+void MainWindow::copy_file() {
+    fileops->copy_file();
+}
+void MainWindow::copy_path() {
+    fileops->copy_path();
+}
+void MainWindow::reveal() {
+    fileops->reveal();
+}
+void MainWindow::open_with() {
+    fileops->open_with();
+}
+void MainWindow::set_wallpaper() {
+    fileops->set_wallpaper();
+}
+void MainWindow::develop_raw_full() {
+    fileops->develop_raw();
+}
+
+void MainWindow::make_default_viewer() {
+    const bool ok = platform::open_default_apps_settings();
+    QString text;
+    if (IS_WIN)
+        text = ok ? QStringLiteral(
+                        "Na tela que abriu, escolha Orvane Photos e clique em “Definir padrão”.")
+                  : QStringLiteral(
+                        "Abra Configurações › Aplicativos › Aplicativos padrão e escolha Orvane "
+                        "Photos.");
+    else
+        text = ok ? QStringLiteral("Orvane Photos agora é o visualizador padrão das imagens.")
+                  : QStringLiteral(
+                        "Não encontrei o xdg-mime. Use “Abrir com” no gerenciador de arquivos.");
+    QMessageBox::information(this, QStringLiteral("Visualizador padrão"), text);
+}
 
 void MainWindow::open_settings() {
     dialogs::SettingsDialog dialog(
@@ -371,6 +419,7 @@ void MainWindow::show_about() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    platform::dark_title_bar(this);
     position_overlays();
 }
 

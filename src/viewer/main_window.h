@@ -18,9 +18,11 @@ class QTimer;
 namespace orvane::viewer {
 
 class EmptyState;
+class FileOperations;
 class ImageCanvas;
 class ImageLoader;
 class InfoPanel;
+class ImageSaver;
 class Navigator;
 class PagePlayer;
 class Presentation;
@@ -53,10 +55,10 @@ class MainWindow : public QMainWindow {
     int page_index = 0;           // page shown of a multi-page document
     int anim_index = 0;           // frame shown of an animation
     bool anim_playing = false;
-    int anim_cycles = 0;                 // wraps from the last frame to the first since display
-    QString folder;                      // watched folder, empty for a loose list
-    ViewerSignals* sig = nullptr;        // carrier of worker results
-    QThreadPool* pool = nullptr;         // 2 threads: image decoding and page rendering
+    int anim_cycles = 0;           // wraps from the last frame to the first since display
+    QString folder;                // watched folder, empty for a loose list
+    ViewerSignals* sig = nullptr;  // carrier of worker results
+    QThreadPool* pool = nullptr;   // 2 threads: image decoding and page rendering
 
     // ---- timers ----
     QTimer* anim_timer = nullptr;     // single-shot, per frame
@@ -78,6 +80,8 @@ class MainWindow : public QMainWindow {
     PagePlayer* player = nullptr;
     UpdateFlow* updates = nullptr;
     Presentation* presentation = nullptr;
+    FileOperations* fileops = nullptr;
+    ImageSaver* saver = nullptr;
     QPointer<QWidget> gallery;  // the library window, once opened
 
     // ---- operations used across the viewer, the launch and the gallery ----
@@ -123,8 +127,7 @@ class MainWindow : public QMainWindow {
     // The manifest check the user asked for ("Verificar atualizações").
     void check_updates();
 
-    // Actions whose behaviour arrives with later work (file operations, saving, printing);
-    // until then they do nothing.
+    // File operations, saving and printing (delegated to their collaborators).
     void delete_current();
     void rename_current();
     void save_in_place();

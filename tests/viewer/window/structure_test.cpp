@@ -324,9 +324,9 @@ TEST_F(StructureTest, DropOpensLocalFilesAndIgnoresWebLinks) {
 
 TEST_F(StructureTest, LaterActionsDoNothingHarmfulWhenTriggeredEarly) {
     for (QAction* a : w->actions->all()) {
-        // Quitting and the modal dialogs are left out: they wait for the user.
+        // Quitting and the modal dialogs and boxes are left out: they wait for the user.
         if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder ||
-            a == w->actions->a_settings || a == w->actions->a_about)
+            a == w->actions->a_settings || a == w->actions->a_about || a == w->actions->a_default)
             continue;
         a->trigger();
     }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class QPaintDevice;
+
+namespace orvane::viewer {
+
+class MainWindow;
+
+// Saving and printing for the viewer window: the view's turn written into the file, copies in the
+// 14 save formats, and printing the shown image fitted to the page. Runs on the interface thread.
+class ImageSaver : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ImageSaver(MainWindow& window);
+
+    // Asks where and in which format, then writes the shown image there.
+    void save_as();
+    // Writes the shown image (8-bit sRGB, the view's turn applied) to chosen_path in the format
+    // that the name and the chosen filter select. Shows the toast, or the warning on failure;
+    // true when the file was written.
+    bool save_as_to(const QString& chosen_path, const QString& chosen_filter);
+    // Asks (unless switched off), then writes the view's turn into the current file.
+    void save_in_place();
+    // Shows the print dialog and prints the shown image on one page.
+    void print_current();
+
+    // Paints image fitted (aspect kept, small images enlarged) and centred on the device (the
+    // printer's printable area).
+    static void paint_fitted(QPaintDevice& device, const QImage& image);
+
+  private:
+    void warn(const QString& title, const QString& error);
+
+    MainWindow& w_;
+};
+
+}  // namespace orvane::viewer
