@@ -25,6 +25,7 @@
 #include "viewer/main_window.h"
 #include "viewer/presentation.h"
 #include "viewer/settings.h"
+#include "viewer/thumb_strip.h"
 
 namespace orvane::viewer {
 

@@ -21,6 +21,7 @@
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
 #include "viewer/settings.h"
+#include "viewer/thumb_strip.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
 #include "viewer/viewer_actions.h"
