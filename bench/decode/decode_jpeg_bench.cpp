@@ -12,23 +12,12 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
+#include "median_time.h"
 
 using namespace orvane::decoders;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <typename F>
-double median_ms(int runs, F&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 bool run(const QString& program, const QStringList& args) {
     QProcess process;
@@ -46,10 +35,12 @@ int main(int argc, char** argv) {
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
     // Photo-like content: smooth gradients with noise, saved at quality 90.
     vips::VImage x = vips::VImage::xyz(6000, 4000);
-    vips::VImage noise = vips::VImage::gaussnoise(6000, 4000, vips::VImage::option()->set("sigma", 20));
-    vips::VImage rgb = vips::VImage::bandjoin({(x.extract_band(0) / 24) + noise, (x.extract_band(1) / 16) + noise,
-                                              ((x.extract_band(0) + x.extract_band(1)) / 40) + noise})
-                           .cast(VIPS_FORMAT_UCHAR);
+    vips::VImage noise =
+        vips::VImage::gaussnoise(6000, 4000, vips::VImage::option()->set("sigma", 20));
+    vips::VImage rgb =
+        vips::VImage::bandjoin({(x.extract_band(0) / 24) + noise, (x.extract_band(1) / 16) + noise,
+                                ((x.extract_band(0) + x.extract_band(1)) / 40) + noise})
+            .cast(VIPS_FORMAT_UCHAR);
     rgb.jpegsave(QFile::encodeName(jpeg).constData(), vips::VImage::option()->set("Q", 90));
 
     const double ours = median_ms(runs, [&] {
@@ -57,14 +48,19 @@ int main(int argc, char** argv) {
         if (!record.ok()) std::fprintf(stderr, "decode failed\n");
     });
     const QString ppm = dir.filePath(QStringLiteral("out.ppm"));
-    const double djpeg = median_ms(runs, [&] { run(QStringLiteral("djpeg"), {"-outfile", ppm, jpeg}); });
+    const double djpeg = median_ms(runs, [&] {
+        run(QStringLiteral("djpeg"), {"-outfile", ppm, jpeg});
+    });
     const QString v = dir.filePath(QStringLiteral("out.v"));
-    const double vips_copy = median_ms(runs, [&] { run(QStringLiteral("vips"), {"copy", jpeg, v}); });
+    const double vips_copy = median_ms(runs, [&] {
+        run(QStringLiteral("vips"), {"copy", jpeg, v});
+    });
 
     std::printf("6000x4000 JPEG, median of %d runs\n", runs);
     std::printf("%-28s %9.1f ms\n", "decode() to display image", ours);
     std::printf("%-28s %9.1f ms   ratio %.2f x\n", "djpeg (whole process)", djpeg, ours / djpeg);
-    std::printf("%-28s %9.1f ms   ratio %.2f x\n", "vips copy (whole process)", vips_copy, ours / vips_copy);
+    std::printf("%-28s %9.1f ms   ratio %.2f x\n", "vips copy (whole process)", vips_copy,
+                ours / vips_copy);
     std::printf("target: decode() at most 1.2 x djpeg\n");
     return 0;
 }

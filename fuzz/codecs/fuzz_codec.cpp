@@ -7,6 +7,8 @@
 #include <QByteArray>
 
 #include "decoders/array_image.h"
+#include "decoders/codec/heif_repair.h"
+#include "decoders/codec/stored_depth.h"
 #include "decoders/codec_set/dds_decoder.h"
 #include "decoders/codec_set/exr_decoder.h"
 #include "decoders/codec_set/generic_reader.h"
@@ -54,6 +56,11 @@ void run(const QByteArray& bytes) {
     (void)inflate_zlib(data, size, 1 << 20);
 #elif ORVANE_FUZZ_TARGET == 7
     show(read_generic_bytes(bytes));
+#elif ORVANE_FUZZ_TARGET == 8
+    // The header readers that run before a library sees the file.
+    const std::optional<QByteArray> repaired = repaired_heif_head(bytes);
+    if (repaired && repaired->size() != bytes.size()) __builtin_trap();
+    (void)stored_depth(bytes, {});
 #endif
 }
 

@@ -5,16 +5,20 @@
 #include <new>
 #include <vector>
 
+#include <QFile>
 #include <QImageReader>
 #include <QStringList>
 
 #include "base/log.h"
+#include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec/library_messages.h"
 #include "decoders/codec_set/codec_set.h"
-#include "decoders/metadata/exif_reader.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
+#include "decoders/metadata/exif_reader.h"
+#include "decoders/psd/psd_composite_reader.h"
 
 namespace orvane::decoders {
 namespace {
@@ -54,8 +58,12 @@ std::vector<ChainEntry> group_loaders(const QString& ext) {
     return {RASTER};
 }
 
-std::vector<ChainEntry> chain_for(const QString& ext) {
+std::vector<ChainEntry> chain_for(const QString& path, const QString& ext) {
     std::vector<ChainEntry> chain = group_loaders(ext);
+    // A Photoshop document under another extension (.pdd, or none) goes to the composite reader.
+    const bool composite_present = PSB_EXTS.contains(ext) || ext == QLatin1String("psd");
+    if (!composite_present && is_photoshop_file(path))
+        chain.insert(chain.begin(), {"load_psd_composite", load_psd_composite});
     for (const ChainEntry& fallback : {RASTER, GENERIC, QT}) {
         bool present = false;
         for (const ChainEntry& entry : chain) present = present || entry.loader == fallback.loader;
@@ -64,15 +72,19 @@ std::vector<ChainEntry> chain_for(const QString& ext) {
     return chain;
 }
 
-QString failure_text() {
+// The current exception's text as one line; user_text receives a text meant for the user.
+QString failure_text(QString& user_text) {
     try {
         throw;
     } catch (const LoadError& error) {
-        return error.text();
+        if (!error.user_text().isEmpty() && user_text.isEmpty()) user_text = error.user_text();
+        return one_line(error.text());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("memória insuficiente");
+    } catch (const vips::VError& error) {
+        return codec_error_text(error);
     } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what()).trimmed();
+        return one_line(QString::fromUtf8(error.what()));
     } catch (...) {
         return QStringLiteral("falha desconhecida");
     }
@@ -83,6 +95,7 @@ QString failure_text() {
 void initialize_decoders() {
     static std::once_flag once;
     std::call_once(once, [] {
+        route_library_messages();
         QImageReader::setAllocationLimit(0);
         try {
             initialize_codec_library();
@@ -94,22 +107,30 @@ void initialize_decoders() {
             log().warning(QStringLiteral("HEIF/HEIC indisponível"));
         if (!vips_type_find("VipsOperation", "jxlload"))
             log().warning(QStringLiteral("JPEG XL indisponível"));
-        if (!codec_set_available()) log().warning(QStringLiteral("conjunto de codecs indisponível"));
+        if (!codec_set_available())
+            log().warning(QStringLiteral("conjunto de codecs indisponível"));
     });
 }
 
 Decoded decode(const QString& path, const DecodeOptions& options) {
     const auto start = std::chrono::steady_clock::now();
+    const DecodingScope scope(path, options.cancel);
     QStringList failures;
+    QString user_text;
     try {
         initialize_decoders();
-        for (const ChainEntry& entry : chain_for(ext_of(path))) {
+        for (const ChainEntry& entry : chain_for(path, ext_of(path))) {
+            if (decoding_cancelled()) {
+                failures << QStringLiteral("abandonada");
+                break;
+            }
             Decoded record;
             record.path = path;
             try {
                 entry.loader(record, options);
             } catch (...) {
-                failures << QString::fromLatin1(entry.name) + QStringLiteral(": ") + failure_text();
+                failures << QString::fromLatin1(entry.name) + QStringLiteral(": ") +
+                                failure_text(user_text);
                 continue;
             }
             if (!record.frames.isEmpty() && !record.frames.first().isNull()) {
@@ -121,11 +142,13 @@ Decoded decode(const QString& path, const DecodeOptions& options) {
             }
         }
     } catch (...) {
-        failures << failure_text();
+        failures << failure_text(user_text);
     }
     Decoded failed;
     failed.path = path;
-    failed.error = QStringLiteral("Formato não reconhecido ou arquivo danificado.");
+    failed.error = user_text.isEmpty()
+                       ? QStringLiteral("Formato não reconhecido ou arquivo danificado.")
+                       : user_text;
     log().info(
         QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
     return failed;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,6 +59,9 @@ struct DecodeOptions {
     bool apply_icc = true;
     bool first_frame = false;
     int max_side = 0;
+    // Set by the caller once nobody waits for the result (the user stepped on, the window
+    // closed): the decode stops at the next point that checks it and fails.
+    std::shared_ptr<const std::atomic<bool>> cancel{};
 };
 
 }  // namespace orvane::decoders

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "decoders/codec/codec_errors.h"
 #include "decoders/color/color_management.h"
+#include "decoders/color/normalize.h"
 #include "decoders/decode.h"
 #include "decoders/load_error.h"
-#include "decoders/color/normalize.h"
 
 namespace orvane::decoders {
 namespace {
@@ -132,6 +133,7 @@ QImage raster_to_qimage(const CodecImage& codec_image) {
                                                            height, out_bands, VIPS_FORMAT_UCHAR);
             if (!target) throw vips::VError();
             vips::VImage wrapper(target, vips::STEAL);
+            stop_when_cancelled(target);
             if (vips_image_write(image.get_image(), target)) throw vips::VError();
         } else {
             size_t size = 0;
@@ -142,7 +144,7 @@ QImage raster_to_qimage(const CodecImage& codec_image) {
         }
         return result;
     } catch (const vips::VError& error) {
-        throw LoadError(QString::fromUtf8(error.what()).trimmed());
+        throw LoadError(codec_error_text(error));
     }
 }
 
@@ -178,16 +180,28 @@ CodecImage shrink_to_side(const CodecImage& image, int side) {
             std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * side / height)));
     }
     try {
-        vips::VImage out = image.image().reduce(
-            static_cast<double>(width) / new_width, static_cast<double>(height) / new_height,
-            vips::VImage::option()->set("kernel", VIPS_KERNEL_LINEAR));
+        // Read again in one pass, JPEG at the largest DCT scale that keeps both sides at least
+        // the target's.
+        int scale = 1;
+        for (int candidate : {8, 4, 2}) {
+            if (width / candidate >= new_width && height / candidate >= new_height) {
+                scale = candidate;
+                break;
+            }
+        }
+        int done = 1;
+        const CodecImage source = image.streamed(scale, done);
+        const vips::VImage& in = source.image();
+        vips::VImage out = in.reduce(static_cast<double>(in.width()) / new_width,
+                                     static_cast<double>(in.height()) / new_height,
+                                     vips::VImage::option()->set("kernel", VIPS_KERNEL_LINEAR));
         if (out.width() != new_width || out.height() != new_height) {
             out = out.embed(0, 0, new_width, new_height,
                             vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         }
-        return image.with_image(out);
+        return source.with_image(out);
     } catch (const vips::VError& error) {
-        throw LoadError(QString::fromUtf8(error.what()).trimmed());
+        throw LoadError(codec_error_text(error));
     }
 }
 
@@ -206,20 +220,27 @@ CodecImage limit_size(const CodecImage& image, Decoded& record) {
     const int factor =
         static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pixels) / MAX_PIXELS)));
     record.reduced = true;
+    // The file is read again in one pass (JPEG already reduced by its DCT scale) and shrunk as it
+    // streams, never held whole.
+    int done = 1;
+    const CodecImage source = image.streamed(factor, done);
+    const int rest = factor / done;
+    if (rest == 1) return source;
     try {
-        return image.with_image(
-            image.image().shrink(factor, factor, vips::VImage::option()->set("ceil", true)));
+        return source.with_image(
+            source.image().shrink(rest, rest, vips::VImage::option()->set("ceil", true)));
     } catch (const vips::VError&) {
+        vips_error_clear();
         const int width = std::max(1, image.width() / factor);
         const int height = std::max(1, image.height() / factor);
         try {
-            return image.with_image(image.image().resize(
-                static_cast<double>(width) / image.width(),
+            return source.with_image(source.image().resize(
+                static_cast<double>(width) / source.width(),
                 vips::VImage::option()
-                    ->set("vscale", static_cast<double>(height) / image.height())
+                    ->set("vscale", static_cast<double>(height) / source.height())
                     ->set("kernel", VIPS_KERNEL_LINEAR)));
         } catch (const vips::VError& error) {
-            throw LoadError(QString::fromUtf8(error.what()).trimmed());
+            throw LoadError(codec_error_text(error));
         }
     }
 }
@@ -228,8 +249,9 @@ QImage prepare(const CodecImage& image, const DecodeOptions& options, Decoded& r
                bool transpose) {
     CodecImage current = image;
     if (options.max_side > 0) current = shrink_to_side(current, options.max_side);
-    if (transpose) current = apply_orientation(current);
+    // The size limit comes before the turn, so that a huge file is read once, top to bottom.
     current = limit_size(current, record);
+    if (transpose) current = apply_orientation(current);
     if (options.apply_icc) current = apply_icc(current);
     return raster_to_qimage(current);
 }

@@ -5,6 +5,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/engines/svg_render.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engines/pdf_engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engines/raw_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engines/embedded_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumbnail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/svg_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raw_loader.cpp

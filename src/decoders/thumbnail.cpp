@@ -8,12 +8,13 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
-#include "decoders/format_registry.h"
-#include "decoders/load_error.h"
 #include "decoders/engines/pdf_engine.h"
-#include "decoders/prepare.h"
 #include "decoders/engines/raw_file.h"
 #include "decoders/engines/svg_render.h"
+#include "decoders/format_registry.h"
+#include "decoders/load_error.h"
+#include "decoders/prepare.h"
+#include "decoders/psd/psd_composite_reader.h"
 
 namespace orvane::decoders {
 namespace {
@@ -108,7 +109,7 @@ CodecImage open_reduced(const QString& path, const QString& ext, int size) {
                                                     vips::VImage::option()->set("thumbnail", true));
         if (std::max(small.width(), small.height()) >= size) return CodecImage::from_vips(small);
     }
-    return CodecImage::open(path, ext);
+    return CodecImage::open(path, ext, true);
 }
 
 std::optional<QImage> raster_route(const QString& path, const QString& ext, int size) {
@@ -116,20 +117,33 @@ std::optional<QImage> raster_route(const QString& path, const QString& ext, int 
     return raster_to_qimage(apply_orientation(image));
 }
 
+DecodeOptions thumbnail_options(int size) {
+    DecodeOptions options;
+    options.apply_icc = false;
+    options.first_frame = true;
+    options.max_side = size;
+    return options;
+}
+
+// Photoshop documents (by content, whatever the extension): the composite reader honours the
+// thumbnail's side itself, and like every fast route the result is never enlarged.
+std::optional<QImage> photoshop_route(const QString& path, int size) {
+    const Decoded record = decode(path, thumbnail_options(size));
+    if (!record.ok()) return std::nullopt;
+    return record.frames.first();
+}
+
 std::optional<QImage> fast_route(const QString& path, const QString& ext, int size) {
     if (in(RAW_EXTS, ext)) return raw_route(path, size);
     if (in(SVG_EXTS, ext)) return svg_route(path, size);
     if (in(PDF_EXTS, ext)) return pdf_render(path, 0, size).image;
+    if (is_photoshop_file(path)) return photoshop_route(path, size);
     if (is_simple(ext)) return raster_route(path, ext, size);
     return std::nullopt;
 }
 
 QImage fallback(const QString& path, int size) {
-    DecodeOptions options;
-    options.apply_icc = false;
-    options.first_frame = true;
-    options.max_side = size;
-    const Decoded record = decode(path, options);
+    const Decoded record = decode(path, thumbnail_options(size));
     if (!record.ok()) return {};
     return record.frames.first().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

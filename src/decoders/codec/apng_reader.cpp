@@ -7,6 +7,7 @@
 #include <vips/vips8>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 #include "decoders/codec/frame_budget.h"
 #include "decoders/load_error.h"
 
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> decode_frame(const QByteArray& ihdr, const QByteArray&
             throw LoadError(QStringLiteral("APNG: quadro incompleto"));
         return pixels;
     } catch (const vips::VError& error) {
-        throw LoadError(QStringLiteral("APNG: %1").arg(QString::fromUtf8(error.what()).trimmed()));
+        throw LoadError(QStringLiteral("APNG: %1").arg(codec_error_text(error)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 #include "decoders/codec/dxt_blocks.h"
 #include "decoders/codec/frame_budget.h"
 
@@ -65,7 +66,7 @@ FrameSet decode_jpeg(ByteReader& in, const Header& h) {
         if (image.interpretation() == VIPS_INTERPRETATION_CMYK)
             image = image.icc_import().colourspace(VIPS_INTERPRETATION_sRGB);
     } catch (const vips::VError& error) {
-        in.fail(error.what());
+        in.fail(codec_error_text(error).toUtf8().constData());
     }
     FrameSet set = frame_set_from_vips(image);
     if (set.channels >= 3)

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QHash>
 
+#include "decoders/codec/codec_errors.h"
+#include "decoders/codec/heif_repair.h"
 #include "decoders/codec/own_formats.h"
+#include "decoders/codec/stored_depth.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -22,6 +25,7 @@ struct CodecImage::Source {
     bool own = false;       // pixels made by one of our own readers
     bool own_animated = false;
     vips::VImage own_image;  // every frame of an own image, stacked vertically
+    StoredDepth stored;      // the depth the file's header records
 };
 
 namespace {
@@ -84,7 +88,7 @@ QByteArray blob_field(const vips::VImage& image, const char* name) {
 }
 
 [[noreturn]] void fail(const vips::VError& error) {
-    QString text = QString::fromUtf8(error.what()).trimmed();
+    QString text = codec_error_text(error);
     throw LoadError(text.isEmpty() ? QStringLiteral("falha do codec") : text);
 }
 
@@ -113,6 +117,19 @@ QByteArray read_head(const QString& path, qint64 bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.read(bytes);
+}
+
+// A HEIF file that libheif would refuse for a reference it does not understand is read from
+// memory, repaired; the bytes stay with the source for the later frames.
+void repair_heif(CodecImage::Source& source) {
+    QFile file(source.path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    constexpr qint64 META_BYTES = 1 << 20;
+    std::optional<QByteArray> head = repaired_heif_head(file.read(META_BYTES));
+    if (!head) return;
+    if (file.size() > (qint64(1) << 31) - 1) return;
+    head->append(file.readAll());
+    source.bytes = std::make_shared<const QByteArray>(std::move(*head));
 }
 
 QString format_from_loader(const vips::VImage& image, const QString& loader,
@@ -208,8 +225,12 @@ vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, in
     return vips::VImage(image, vips::STEAL);
 }
 
-CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id)
-    : source_(std::move(source)), image_(std::move(image)), format_id_(std::move(format_id)) {}
+CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id,
+                       bool pristine)
+    : source_(std::move(source)),
+      image_(std::move(image)),
+      format_id_(std::move(format_id)),
+      pristine_(pristine) {}
 
 CodecImage CodecImage::open(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -230,13 +251,28 @@ bool accepts_unlimited(const QString& loader) {
            loader.startsWith(QLatin1String("pngload"));
 }
 
-vips::VImage load_file(const CodecImage::Source& source, int page, int count) {
+// How a reload for a reduction reads: top to bottom once, and for JPEG with DCT scaling.
+struct Streaming {
+    bool sequential = false;
+    int shrink = 1;  // JPEG scale denominator: 1, 2, 4 or 8
+};
+
+vips::VOption* load_options(const CodecImage::Source& source, int page, int count,
+                            const Streaming& streaming) {
     vips::VOption* options = vips::VImage::option();
     // The only size guard is our own limit after decoding.
     if (accepts_unlimited(source.loader)) options->set("unlimited", true);
     if (page > 0) options->set("page", page);
     if (count != 1) options->set("n", count);
     options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    if (streaming.sequential) options->set("access", VIPS_ACCESS_SEQUENTIAL);
+    if (streaming.shrink > 1) options->set("shrink", streaming.shrink);
+    return options;
+}
+
+vips::VImage load_file(const CodecImage::Source& source, int page, int count,
+                       const Streaming& streaming) {
+    vips::VOption* options = load_options(source, page, count, streaming);
     vips::VImage out;
     if (!source.magick_format.isEmpty()) {
         const QByteArray name =
@@ -249,54 +285,78 @@ vips::VImage load_file(const CodecImage::Source& source, int page, int count) {
     return out;
 }
 
-vips::VImage load_bytes(const CodecImage::Source& source, int page, int count) {
-    vips::VOption* options = vips::VImage::option();
-    if (accepts_unlimited(source.loader)) options->set("unlimited", true);
-    if (page > 0) options->set("page", page);
-    if (count != 1) options->set("n", count);
-    options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+vips::VImage load_bytes(const CodecImage::Source& source, int page, int count,
+                        const Streaming& streaming) {
+    vips::VOption* options = load_options(source, page, count, streaming);
     return vips::VImage::new_from_buffer(source.bytes->constData(),
                                          static_cast<size_t>(source.bytes->size()), "", options);
 }
 
-vips::VImage load(const CodecImage::Source& source, int page, int count) {
-    return source.bytes ? load_bytes(source, page, count) : load_file(source, page, count);
+vips::VImage load(const CodecImage::Source& source, int page, int count,
+                  const Streaming& streaming = {}) {
+    return source.bytes ? load_bytes(source, page, count, streaming)
+                        : load_file(source, page, count, streaming);
+}
+
+bool is_jpeg_loader(const QString& loader) {
+    return loader.startsWith(QLatin1String("jpegload"));
 }
 
 }  // namespace
 
-CodecImage CodecImage::open(const QString& path, const QString& ext) {
+CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_frame) {
     initialize_codec_library();
     auto source = std::make_shared<Source>();
     source->path = path;
-    if (auto own = read_own_format(path, ext)) {
+    const auto from_own = [&source](const OwnImage& own) {
         source->own = true;
-        source->own_animated = own->animated;
-        source->own_image = own->image;
-        const int page_height = int_field(own->image, "page-height", own->image.height());
-        vips::VImage first = own->image;
-        if (page_height > 0 && page_height < own->image.height())
-            first = own->image.crop(0, 0, own->image.width(), page_height);
-        return CodecImage(source, first, own->format_id);
-    }
+        source->own_animated = own.animated;
+        source->own_image = own.image;
+        source->stored.bits = own.bilevel ? 1 : 0;
+        const int page_height = int_field(own.image, "page-height", own.image.height());
+        vips::VImage first = own.image;
+        if (page_height > 0 && page_height < own.image.height())
+            first = own.image.crop(0, 0, own.image.width(), page_height);
+        return CodecImage(source, first, own.format_id);
+    };
+    if (auto own = read_own_format(path, ext, first_frame)) return from_own(*own);
     try {
         source->magick_format = forced_magick_formats().value(ext);
         if (source->magick_format.isEmpty()) {
             const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
             if (!loader) {
                 vips_error_clear();
+                if (auto own = guess_own_format(path, first_frame)) return from_own(*own);
                 throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
             }
             source->loader = loader_nickname(loader);
             // libvips' ImageMagick bridge aborts the process on some Photoshop channel layouts
             // (CMYK with alpha); Photoshop documents are read by our own composite reader instead.
             if (source->loader == QLatin1String("magickload") && read_head(path, 4) == "8BPS")
-                throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
+                throw LoadError(
+                    QStringLiteral("documento Photoshop fica com o leitor de composição"));
+            if (source->loader == QLatin1String("heifload")) repair_heif(*source);
         } else {
             source->loader = QStringLiteral("magickload");
         }
         vips::VImage image = load(*source, 0, 1);
         const QByteArray head = read_head(path, 1 << 16);
+        source->stored = stored_depth(head, path);
+        return CodecImage(source, image, format_from_loader(image, source->loader, head));
+    } catch (const vips::VError& error) {
+        fail(error);
+    }
+}
+
+CodecImage CodecImage::open_with_magick(const QString& path) {
+    initialize_codec_library();
+    auto source = std::make_shared<Source>();
+    source->path = path;
+    source->loader = QStringLiteral("magickload");
+    try {
+        vips::VImage image = load(*source, 0, 1);
+        const QByteArray head = read_head(path, 1 << 16);
+        source->stored = stored_depth(head, path);
         return CodecImage(source, image, format_from_loader(image, source->loader, head));
     } catch (const vips::VError& error) {
         fail(error);
@@ -316,9 +376,11 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
             throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
         }
         source->loader = loader_nickname(loader);
-        if (source->loader.startsWith(QLatin1String("magickload")) && source->bytes->startsWith("8BPS"))
+        if (source->loader.startsWith(QLatin1String("magickload")) &&
+            source->bytes->startsWith("8BPS"))
             throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
         vips::VImage image = load(*source, 0, 1);
+        source->stored = stored_depth(source->bytes->left(1 << 16), {});
         return CodecImage(source, image,
                           format_from_loader(image, source->loader, source->bytes->left(1 << 16)));
     } catch (const vips::VError& error) {
@@ -331,7 +393,38 @@ CodecImage CodecImage::from_vips(vips::VImage image, QString format_id) {
 }
 
 CodecImage CodecImage::with_image(vips::VImage image) const {
-    return CodecImage(source_, std::move(image), format_id_);
+    return CodecImage(source_, std::move(image), format_id_, false);
+}
+
+CodecImage CodecImage::streamed(int factor, int& done) const {
+    done = 1;
+    const Source& source = *source_;
+    // Only readers that decode lazily gain from reading again: ImageMagick's has already decoded
+    // everything by now.
+    const bool streams = is_jpeg_loader(source.loader) ||
+                         source.loader.startsWith(QLatin1String("pngload")) ||
+                         source.loader.startsWith(QLatin1String("tiffload")) ||
+                         source.loader.startsWith(QLatin1String("vipsload"));
+    const bool reloadable = !source.own && (source.bytes || !source.path.isEmpty()) && streams;
+    if (!pristine_ || !reloadable) return *this;
+    Streaming streaming;
+    streaming.sequential = true;
+    if (is_jpeg_loader(source.loader)) {
+        for (int shrink : {8, 4, 2}) {
+            if (factor % shrink == 0) {
+                streaming.shrink = shrink;
+                break;
+            }
+        }
+    }
+    try {
+        vips::VImage image = load(source, 0, 1, streaming);
+        done = streaming.shrink;
+        return CodecImage(source_, std::move(image), format_id_, false);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return *this;
+    }
 }
 
 int CodecImage::width() const {
@@ -378,38 +471,44 @@ PixelLayout CodecImage::layout() const {
     const int bands = image_.bands();
     const VipsBandFormat format = image_.format();
     const VipsInterpretation interpretation = image_.interpretation();
-    const bool palette = has_field(image_, "palette-bit-depth") || has_field(image_, "gif-palette");
+    const bool palette = source_->stored.palette || has_field(image_, "palette-bit-depth") ||
+                         has_field(image_, "gif-palette");
     if (interpretation == VIPS_INTERPRETATION_CMYK)
         return bands == 4 ? PixelLayout::CMYK : PixelLayout::Other;
     if (interpretation == VIPS_INTERPRETATION_LAB || interpretation == VIPS_INTERPRETATION_LABS)
         return bands == 3 ? PixelLayout::LAB : PixelLayout::Other;
-    if (format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR) {
-        switch (bands) {
-            case 1:
-                return int_field(image_, "bits-per-sample", 8) == 1 ? PixelLayout::Bilevel
-                                                                    : PixelLayout::Grey8;
-            case 2:
-                return PixelLayout::GreyAlpha;
-            case 3:
-                return palette ? PixelLayout::Palette : PixelLayout::RGB;
-            case 4:
-                return palette ? PixelLayout::PaletteAlpha : PixelLayout::RGBA;
-            default:
-                return PixelLayout::Other;
-        }
+    const bool bytes = format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR;
+    switch (bands) {
+        case 1:
+            if (bytes) {
+                if (source_->stored.bits == 1 || int_field(image_, "bits-per-sample", 8) == 1)
+                    return PixelLayout::Bilevel;
+                return palette ? PixelLayout::Palette : PixelLayout::Grey8;
+            }
+            if (format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT)
+                return PixelLayout::Grey16;
+            if (format == VIPS_FORMAT_INT || format == VIPS_FORMAT_UINT)
+                return PixelLayout::Int32Grey;
+            if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE)
+                return PixelLayout::FloatGrey;
+            return PixelLayout::Other;
+        case 2:
+            return PixelLayout::GreyAlpha;
+        // Wide samples keep the meaning of their bands; a palette's transparency entry (which
+        // libvips turns into alpha) leaves it a palette.
+        case 3:
+            return palette && bytes ? PixelLayout::Palette : PixelLayout::RGB;
+        case 4:
+            return palette && bytes ? PixelLayout::Palette : PixelLayout::RGBA;
+        default:
+            return PixelLayout::Other;
     }
-    if (bands == 1) {
-        if (format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT) return PixelLayout::Grey16;
-        if (format == VIPS_FORMAT_INT || format == VIPS_FORMAT_UINT) return PixelLayout::Int32Grey;
-        if (format == VIPS_FORMAT_FLOAT || format == VIPS_FORMAT_DOUBLE)
-            return PixelLayout::FloatGrey;
-    }
-    return PixelLayout::Other;
 }
 
 bool CodecImage::has_transparency_key() const {
-    return false;
-}  // vips turns keys into alpha
+    // libvips turns the entry into an alpha band.
+    return layout() == PixelLayout::Palette && image_.bands() == 4;
+}
 
 CodecImage CodecImage::frame(int index) const {
     const int count = frame_count();

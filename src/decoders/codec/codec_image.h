@@ -18,8 +18,13 @@ namespace orvane::decoders {
 class CodecImage {
   public:
     // Opens a file by content; ext (lower case) picks a forced reader for the long tail.
-    static CodecImage open(const QString& path, const QString& ext);
+    // first_frame: only the first frame of an animation will be used (our own readers then
+    // decode no other).
+    static CodecImage open(const QString& path, const QString& ext, bool first_frame = false);
     static CodecImage open(const QString& path);
+    // Opens a file with ImageMagick whatever its content (the second reader of TIFF files that
+    // libvips' own reader refuses).
+    static CodecImage open_with_magick(const QString& path);
     // Opens bytes held in memory (an archive member); the bytes are kept alive by the image.
     static CodecImage open_bytes(std::shared_ptr<const QByteArray> bytes);
     // Wraps an image made by our own code.
@@ -48,15 +53,24 @@ class CodecImage {
     const vips::VImage& image() const { return image_; }
     CodecImage with_image(vips::VImage image) const;
 
+    // For a reduction by a whole factor: the image read again top to bottom in one pass, so that a
+    // shrink streams through it in bounded memory instead of decoding it whole first, and for
+    // JPEG already reduced while decoding by the largest DCT scale (2, 4 or 8) dividing the
+    // factor; done receives that scale (1 when none). An image that is not the file's first
+    // frame as opened, or that cannot be read again, comes back as it is with done 1.
+    CodecImage streamed(int factor, int& done) const;
+
     // Where the pixels come from (opaque outside the codec layer).
     struct Source;
 
   private:
-    CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id);
+    CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id,
+               bool pristine = true);
 
     std::shared_ptr<const Source> source_;
     vips::VImage image_;
     QString format_id_;
+    bool pristine_ = true;  // image_ is the first frame exactly as the source gives it
 };
 
 // A vips image owning a copy of the pixels (tightly packed rows, bands interleaved).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoders/codec/codec_errors.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -40,11 +41,40 @@ FrameSet frame_set_from_vips(vips::VImage image) {
         set.frames.push_back(std::move(frame));
         return set;
     } catch (const vips::VError& error) {
-        throw LoadError(QString::fromUtf8(error.what()).trimmed());
+        throw LoadError(codec_error_text(error));
     }
 }
 
-vips::VImage frame_set_to_vips(const FrameSet& set) {
+namespace {
+
+void free_pixels(VipsImage*, gpointer pixels) {
+    g_free(pixels);
+}
+
+// The frames stacked in one buffer that the image owns; each frame's own pixels are released as
+// soon as they are copied, so the animation is held once (plus one frame) on the way.
+vips::VImage stacked_frames(FrameSet& set, std::size_t frame_bytes, VipsBandFormat format) {
+    const std::size_t n = set.frames.size();
+    void* buffer = g_try_malloc(frame_bytes * n);
+    if (!buffer) throw LoadError(QStringLiteral("memória insuficiente"));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memcpy(static_cast<std::uint8_t*>(buffer) + i * frame_bytes,
+                    set.frames[i].pixels.data(), frame_bytes);
+        std::vector<std::uint8_t>().swap(set.frames[i].pixels);
+    }
+    VipsImage* image = vips_image_new_from_memory(buffer, frame_bytes * n, set.width,
+                                                  set.height * int(n), set.channels, format);
+    if (!image) {
+        g_free(buffer);
+        throw LoadError(codec_error_text(vips::VError()));
+    }
+    g_signal_connect(image, "postclose", G_CALLBACK(free_pixels), buffer);
+    return vips::VImage(image, vips::STEAL);
+}
+
+}  // namespace
+
+vips::VImage frame_set_to_vips(FrameSet&& set) {
     const std::size_t n = set.frames.size();
     if (n == 0 || set.width <= 0 || set.height <= 0 || set.channels < 1 || set.channels > 4 ||
         (set.bits != 8 && set.bits != 16 && set.bits != 32))
@@ -61,11 +91,7 @@ vips::VImage frame_set_to_vips(const FrameSet& set) {
         image = image_from_memory(set.frames[0].pixels.data(), frame_bytes, set.width, set.height,
                                   set.channels, format);
     } else {
-        std::vector<std::uint8_t> stacked(frame_bytes * n);
-        for (std::size_t i = 0; i < n; ++i)
-            std::memcpy(stacked.data() + i * frame_bytes, set.frames[i].pixels.data(), frame_bytes);
-        image = image_from_memory(stacked.data(), stacked.size(), set.width, set.height * int(n),
-                                  set.channels, format);
+        image = stacked_frames(set, frame_bytes, format);
     }
     const bool grey = set.channels <= 2;
     VipsInterpretation interpretation =

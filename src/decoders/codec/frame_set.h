@@ -27,6 +27,7 @@ struct FrameSet {
     int channels = 4;       // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
     int bits = 8;           // 8 or 16 per sample (unsigned), or 32 (float)
     bool animated = false;  // the file says the frames form an animation
+    bool bilevel = false;   // the file stores one bit per pixel (shown as grey 0 / 255)
     QByteArray icc;         // embedded ICC profile, empty when none
     std::vector<Frame> frames;
 
@@ -46,6 +47,7 @@ FrameSet frame_set_from_vips(vips::VImage image);
 // Turns a frame set into one libvips image: frames stacked vertically, with "page-height",
 // "n-pages" and "delay" (ms per frame, as stored) set when there is more than one frame, and the
 // ICC profile attached. Interpretation B_W / sRGB (GREY16 / RGB16 for 16-bit samples).
-vips::VImage frame_set_to_vips(const FrameSet& set);
+// The frames' pixels are handed over (the set keeps its sizes, delays and profile).
+vips::VImage frame_set_to_vips(FrameSet&& set);
 
 }  // namespace orvane::decoders

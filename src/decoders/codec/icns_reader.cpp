@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 
 namespace orvane::decoders {
 
@@ -90,7 +91,7 @@ FrameSet decode_embedded(const Span& entry) {
             entry.data, entry.size, "",
             vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
     } catch (const vips::VError& error) {
-        throw LoadError(QStringLiteral("ICNS: %1").arg(QString::fromUtf8(error.what()).trimmed()));
+        throw LoadError(QStringLiteral("ICNS: %1").arg(codec_error_text(error)));
     }
 }
 

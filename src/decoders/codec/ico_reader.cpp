@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 
 namespace orvane::decoders {
 
@@ -93,7 +94,7 @@ FrameSet decode_ico(const QByteArray& bytes) {
         try {
             return frame_set_from_vips(load_buffer(file));
         } catch (const vips::VError& error) {
-            last_error = QString::fromUtf8(error.what()).trimmed();
+            last_error = codec_error_text(error);
         } catch (const LoadError& error) {
             last_error = error.text();
         }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 
 namespace orvane::decoders {
 
@@ -82,7 +83,7 @@ FrameSet decode_iim(const QByteArray& bytes) {
                 image_data.constData(), std::size_t(image_data.size()), "",
                 vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
         } catch (const vips::VError& error) {
-            in.fail(error.what());
+            in.fail(codec_error_text(error).toUtf8().constData());
         }
     }
     if (compression != COMPRESSION_RAW) in.fail("compressão desconhecida");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec/codec_errors.h"
 
 namespace orvane::decoders {
 
@@ -179,8 +180,7 @@ FrameSet decode_mic(const QByteArray& bytes) {
                 data.data(), data.size(), "",
                 vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
         } catch (const vips::VError& error) {
-            throw LoadError(
-                QStringLiteral("MIC: %1").arg(QString::fromUtf8(error.what()).trimmed()));
+            throw LoadError(QStringLiteral("MIC: %1").arg(codec_error_text(error)));
         }
     }
     throw LoadError(QStringLiteral("MIC: nenhuma imagem"));

@@ -44,6 +44,7 @@ FrameSet decode_msp(const QByteArray& bytes) {
     set.width = width;
     set.height = height;
     set.channels = 1;
+    set.bilevel = true;
     FrameSet::Frame frame;
     frame.pixels.resize(set.frame_bytes());
     std::vector<std::uint8_t> row(row_bytes);

@@ -8,6 +8,7 @@
 #include "decoders/codec/apng_reader.h"
 #include "decoders/codec/avif_reader.h"
 #include "decoders/codec/blp_reader.h"
+#include "decoders/codec/codec_errors.h"
 #include "decoders/codec/emf_reader.h"
 #include "decoders/codec/fli_reader.h"
 #include "decoders/codec/ftex_reader.h"
@@ -34,11 +35,19 @@ constexpr qint64 HEAD_BYTES = 1 << 16;
 // Files larger than a QByteArray can hold are left to the library readers.
 constexpr qint64 MAX_FILE_BYTES = qint64(2047) << 20;
 
+using Decoder = std::function<FrameSet(const QByteArray& bytes, bool first_frame)>;
+
 struct OwnReader {
     QString format_id;
     std::function<bool(const QByteArray& head)> accepts;
-    std::function<FrameSet(const QByteArray& bytes)> decode;
+    Decoder decode;
 };
+
+// A reader of still images: the first-frame flag changes nothing.
+template <FrameSet (*decode)(const QByteArray&)>
+FrameSet still(const QByteArray& bytes, bool) {
+    return decode(bytes);
+}
 
 // AVIF files: only sequences need our reader; libvips shows still images itself.
 bool is_avif_sequence(const QByteArray& head) {
@@ -48,73 +57,100 @@ bool is_avif_sequence(const QByteArray& head) {
     return head.left(qsizetype(std::min<quint32>(box, quint32(head.size())))).contains("avis");
 }
 
-// Which reader serves an extension. Entries that share a reader share a row.
-const QHash<QString, OwnReader>& readers() {
-    static const QHash<QString, OwnReader> table = [] {
-        QHash<QString, OwnReader> t;
-        const OwnReader apng{QStringLiteral("PNG"), png_is_animated,
-                             [](const QByteArray& b) { return decode_apng(b); }};
-        const OwnReader avif{QStringLiteral("AVIF"), is_avif_sequence,
-                             [](const QByteArray& b) { return decode_avif(b); }};
-        const OwnReader fli{QStringLiteral("FLI"), looks_like_fli,
-                            [](const QByteArray& b) { return decode_fli(b); }};
-        const OwnReader ico{QStringLiteral("ICO"), looks_like_ico, decode_ico};
-        t.insert(QStringLiteral("png"), apng);
-        t.insert(QStringLiteral("apng"), apng);
-        t.insert(QStringLiteral("avif"), avif);
-        t.insert(QStringLiteral("avifs"), avif);
-        t.insert(QStringLiteral("jxl"), {QStringLiteral("JXL"), jxl_is_animated,
-                                         [](const QByteArray& b) { return decode_jxl(b); }});
-        t.insert(QStringLiteral("fli"), fli);
-        t.insert(QStringLiteral("flc"), fli);
-        t.insert(QStringLiteral("qoi"), {QStringLiteral("QOI"), looks_like_qoi, decode_qoi});
-        t.insert(QStringLiteral("ico"), ico);
-        t.insert(QStringLiteral("cur"), {QStringLiteral("CUR"), looks_like_ico, decode_ico});
-        t.insert(QStringLiteral("icns"), {QStringLiteral("ICNS"), looks_like_icns, decode_icns});
-        t.insert(QStringLiteral("blp"), {QStringLiteral("BLP"), looks_like_blp, decode_blp});
-        t.insert(QStringLiteral("ftc"), {QStringLiteral("FTEX"), looks_like_ftex, decode_ftex});
-        t.insert(QStringLiteral("ftu"), {QStringLiteral("FTEX"), looks_like_ftex, decode_ftex});
-        t.insert(QStringLiteral("gbr"), {QStringLiteral("GBR"), looks_like_gbr, decode_gbr});
-        t.insert(QStringLiteral("iim"), {QStringLiteral("IIM"), looks_like_iim, decode_iim});
-        t.insert(QStringLiteral("im"), {QStringLiteral("IM"), looks_like_im, decode_im});
-        t.insert(QStringLiteral("mic"), {QStringLiteral("MIC"), looks_like_mic, decode_mic});
-        t.insert(QStringLiteral("msp"), {QStringLiteral("MSP"), looks_like_msp, decode_msp});
-        t.insert(QStringLiteral("emf"), {QStringLiteral("EMF"), looks_like_emf, decode_emf});
-        t.insert(QStringLiteral("pcd"), {QStringLiteral("PCD"), looks_like_pcd, decode_pcd});
-        t.insert(QStringLiteral("pxr"), {QStringLiteral("PXR"), looks_like_pxr, decode_pxr});
-        t.insert(QStringLiteral("spi"),
-                 {QStringLiteral("SPIDER"), looks_like_spider, decode_spider});
-        t.insert(QStringLiteral("xv"),
-                 {QStringLiteral("XV"), looks_like_xv_thumb, decode_xv_thumb});
-        return t;
-    }();
+const OwnReader APNG{QStringLiteral("PNG"), png_is_animated, decode_apng};
+const OwnReader AVIF{QStringLiteral("AVIF"), is_avif_sequence, decode_avif};
+const OwnReader JXL{QStringLiteral("JXL"), jxl_is_animated, decode_jxl};
+const OwnReader FLI{QStringLiteral("FLI"), looks_like_fli, decode_fli};
+const OwnReader QOI{QStringLiteral("QOI"), looks_like_qoi, still<decode_qoi>};
+const OwnReader ICO{QStringLiteral("ICO"), looks_like_ico, still<decode_ico>};
+const OwnReader CUR{QStringLiteral("CUR"), looks_like_ico, still<decode_ico>};
+const OwnReader ICNS{QStringLiteral("ICNS"), looks_like_icns, still<decode_icns>};
+const OwnReader BLP{QStringLiteral("BLP"), looks_like_blp, still<decode_blp>};
+const OwnReader FTEX{QStringLiteral("FTEX"), looks_like_ftex, still<decode_ftex>};
+const OwnReader GBR{QStringLiteral("GBR"), looks_like_gbr, still<decode_gbr>};
+const OwnReader IIM{QStringLiteral("IIM"), looks_like_iim, still<decode_iim>};
+const OwnReader IM{QStringLiteral("IM"), looks_like_im, still<decode_im>};
+const OwnReader MIC{QStringLiteral("MIC"), looks_like_mic, still<decode_mic>};
+const OwnReader MSP{QStringLiteral("MSP"), looks_like_msp, still<decode_msp>};
+const OwnReader EMF{QStringLiteral("EMF"), looks_like_emf, still<decode_emf>};
+const OwnReader PCD{QStringLiteral("PCD"), looks_like_pcd, still<decode_pcd>};
+const OwnReader PXR{QStringLiteral("PXR"), looks_like_pxr, still<decode_pxr>};
+const OwnReader SPIDER{QStringLiteral("SPIDER"), looks_like_spider, still<decode_spider>};
+const OwnReader XV{QStringLiteral("XV"), looks_like_xv_thumb, still<decode_xv_thumb>};
+
+// Which reader serves an extension.
+const QHash<QString, const OwnReader*>& readers() {
+    static const QHash<QString, const OwnReader*> table = {
+        {QStringLiteral("png"), &APNG},   {QStringLiteral("apng"), &APNG},
+        {QStringLiteral("avif"), &AVIF},  {QStringLiteral("avifs"), &AVIF},
+        {QStringLiteral("jxl"), &JXL},    {QStringLiteral("fli"), &FLI},
+        {QStringLiteral("flc"), &FLI},    {QStringLiteral("qoi"), &QOI},
+        {QStringLiteral("ico"), &ICO},    {QStringLiteral("cur"), &CUR},
+        {QStringLiteral("icns"), &ICNS},  {QStringLiteral("blp"), &BLP},
+        {QStringLiteral("ftc"), &FTEX},   {QStringLiteral("ftu"), &FTEX},
+        {QStringLiteral("gbr"), &GBR},    {QStringLiteral("iim"), &IIM},
+        {QStringLiteral("im"), &IM},      {QStringLiteral("mic"), &MIC},
+        {QStringLiteral("msp"), &MSP},    {QStringLiteral("emf"), &EMF},
+        {QStringLiteral("pcd"), &PCD},    {QStringLiteral("pxr"), &PXR},
+        {QStringLiteral("spi"), &SPIDER}, {QStringLiteral("xv"), &XV},
+    };
     return table;
+}
+
+// Readers whose signature is unmistakable, tried for a file under any extension before the
+// libraries (which would show an animation as a still, or not read the file at all).
+const std::vector<const OwnReader*>& by_signature() {
+    static const std::vector<const OwnReader*> list = {&APNG, &AVIF, &JXL, &QOI, &XV,  &BLP,
+                                                       &ICNS, &FTEX, &MSP, &EMF, &PCD, &PXR};
+    return list;
+}
+
+// Readers whose header can only be judged as plausible: tried when no library claims the file.
+const std::vector<const OwnReader*>& by_guess() {
+    static const std::vector<const OwnReader*> list = {&SPIDER, &FLI, &GBR, &IM, &MIC, &IIM, &ICO};
+    return list;
+}
+
+std::optional<OwnImage> run_reader(const OwnReader& reader, QFile& file, QByteArray bytes,
+                                   bool first_frame) {
+    if (file.size() > MAX_FILE_BYTES) throw LoadError(QStringLiteral("arquivo grande demais"));
+    if (file.size() > bytes.size()) bytes.append(file.readAll());
+
+    FrameSet set = reader.decode(bytes, first_frame);
+    bytes = QByteArray();
+    OwnImage own;
+    own.format_id = reader.format_id;
+    own.animated = set.animated && set.frames.size() > 1;
+    own.bilevel = set.bilevel;
+    try {
+        own.image = frame_set_to_vips(std::move(set));
+    } catch (const vips::VError& error) {
+        throw LoadError(codec_error_text(error));
+    }
+    return own;
 }
 
 }  // namespace
 
-std::optional<OwnImage> read_own_format(const QString& path, const QString& ext) {
-    const auto it = readers().constFind(ext);
-    if (it == readers().constEnd()) return std::nullopt;
+std::optional<OwnImage> read_own_format(const QString& path, const QString& ext, bool first_frame) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;  // the library reports the error
     const QByteArray head = file.read(HEAD_BYTES);
-    if (!it->accepts(head)) return std::nullopt;
-    if (file.size() > MAX_FILE_BYTES) throw LoadError(QStringLiteral("arquivo grande demais"));
-    QByteArray bytes = head;
-    if (file.size() > head.size()) bytes.append(file.readAll());
+    const auto it = readers().constFind(ext);
+    if (it != readers().constEnd() && (*it)->accepts(head))
+        return run_reader(**it, file, head, first_frame);
+    for (const OwnReader* reader : by_signature())
+        if (reader->accepts(head)) return run_reader(*reader, file, head, first_frame);
+    return std::nullopt;
+}
 
-    const FrameSet set = it->decode(bytes);
-    bytes = QByteArray();
-    OwnImage own;
-    try {
-        own.image = frame_set_to_vips(set);
-    } catch (const vips::VError& error) {
-        throw LoadError(QString::fromUtf8(error.what()).trimmed());
-    }
-    own.format_id = it->format_id;
-    own.animated = set.animated && set.frames.size() > 1;
-    return own;
+std::optional<OwnImage> guess_own_format(const QString& path, bool first_frame) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = file.read(HEAD_BYTES);
+    for (const OwnReader* reader : by_guess())
+        if (reader->accepts(head)) return run_reader(*reader, file, head, first_frame);
+    return std::nullopt;
 }
 
 }  // namespace orvane::decoders

@@ -2,7 +2,7 @@
 
 #include <map>
 #include <mutex>
-#include <utility>
+#include <tuple>
 
 #include "base/log.h"
 #include "decoders/color/color_transform.h"
@@ -10,7 +10,7 @@
 namespace orvane::decoders {
 namespace {
 
-using CacheKey = std::pair<quint64, PixelLayout>;
+using CacheKey = std::tuple<quint64, PixelLayout, VipsBandFormat>;
 
 std::mutex icc_lock;
 std::map<CacheKey, std::shared_ptr<const ColorTransform>> icc_cache;
@@ -32,7 +32,8 @@ const app::Logger& log() {
 
 bool convertible(PixelLayout layout) {
     return layout == PixelLayout::RGB || layout == PixelLayout::RGBA ||
-           layout == PixelLayout::CMYK || layout == PixelLayout::Grey8;
+           layout == PixelLayout::CMYK || layout == PixelLayout::Grey8 ||
+           layout == PixelLayout::Grey16 || layout == PixelLayout::FloatGrey;
 }
 
 }  // namespace
@@ -41,8 +42,9 @@ QString icc_description(const QByteArray& profile) {
     return IccProfile(profile).description();
 }
 
-std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, PixelLayout layout) {
-    const CacheKey key{profile_hash(profile), layout};
+std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, PixelLayout layout,
+                                                    VipsBandFormat format) {
+    const CacheKey key{profile_hash(profile), layout, format};
     {
         std::lock_guard lock(icc_lock);
         if (auto it = icc_cache.find(key); it != icc_cache.end()) return it->second;
@@ -53,7 +55,7 @@ std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, P
                               (layout == PixelLayout::RGB || layout == PixelLayout::RGBA);
     if (!already_srgb) {
         try {
-            entry = std::make_shared<const ColorTransform>(profile, layout);
+            entry = std::make_shared<const ColorTransform>(profile, layout, format);
         } catch (const std::exception& error) {
             log().debug(
                 QStringLiteral("perfil ICC ignorado: %1").arg(QString::fromUtf8(error.what())));
@@ -68,7 +70,7 @@ CodecImage apply_icc(const CodecImage& image) {
     const QByteArray profile = image.icc();
     const PixelLayout layout = image.layout();
     if (profile.isEmpty() || !convertible(layout)) return image;
-    const auto transform = icc_transform(profile, layout);
+    const auto transform = icc_transform(profile, layout, image.image().format());
     if (!transform) return image;
     try {
         return transform->apply(image);

@@ -8,12 +8,15 @@
 
 namespace orvane::decoders {
 
-// One LittleCMS transform from an embedded profile to sRGB, for one pixel layout. Built once,
-// then applied concurrently by any number of threads.
+// One LittleCMS transform from an embedded profile to sRGB, for one pixel layout and sample type
+// (8 or 16 bits, float or double). The result keeps the sample type, so wide samples are
+// converted before they are brought to 8 bits. Built once, then applied concurrently by any
+// number of threads.
 class ColorTransform {
   public:
     // Throws std::runtime_error when the profile cannot be opened or does not fit the layout.
-    ColorTransform(const QByteArray& profile, PixelLayout layout);
+    ColorTransform(const QByteArray& profile, PixelLayout layout,
+                   VipsBandFormat format = VIPS_FORMAT_UCHAR);
     ~ColorTransform();
     ColorTransform(const ColorTransform&) = delete;
     ColorTransform& operator=(const ColorTransform&) = delete;
@@ -24,6 +27,7 @@ class ColorTransform {
   private:
     cmsHTRANSFORM transform_ = nullptr;
     PixelLayout layout_;
+    VipsBandFormat format_;
     int in_bands_;
     int out_bands_;
 };

@@ -33,7 +33,8 @@ RenderedPage pdf_render(const QString& path, int index, int side) {
         // Document and page are closed by their owners on every way out of this block.
         std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
         if (!document) throw LoadError(QStringLiteral("PDF ilegível"));
-        if (document->isLocked()) throw LoadError(QStringLiteral("PDF protegido por senha"));
+        if (document->isLocked())
+            throw LoadError::for_user(QStringLiteral("Documento protegido por senha."));
         result.page_count = document->numPages();
         if (index < 0 || index >= result.page_count)
             throw LoadError(QStringLiteral("página %1 inexistente").arg(index + 1));

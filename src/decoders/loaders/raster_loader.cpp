@@ -1,15 +1,17 @@
 #include <functional>
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include "base/log.h"
+#include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/format_registry.h"
-#include "decoders/metadata/info_sections.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
+#include "decoders/metadata/info_sections.h"
 #include "decoders/prepare.h"
 
 namespace orvane::decoders {
@@ -65,6 +67,13 @@ int frame_duration(const std::vector<int>& delays, size_t index) {
 
 using Opener = std::function<CodecImage()>;
 
+bool is_tiff(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
+}
+
 void read_animation(Decoded& record, const DecodeOptions& options, const CodecImage& image) {
     const std::vector<int> delays = image.frame_delays();
     QList<QImage> frames;
@@ -72,6 +81,7 @@ void read_animation(Decoded& record, const DecodeOptions& options, const CodecIm
     qint64 total = 0;
     const std::vector<CodecImage> all = image.all_frames();
     for (size_t i = 0; i < all.size(); ++i) {
+        if (decoding_cancelled()) throw LoadError(QStringLiteral("abandonada"));
         QImage frame = prepare(all[i], options, record, false);
         total += frame.sizeInBytes();
         frames.append(std::move(frame));
@@ -96,12 +106,22 @@ PageLoader make_page_loader(Opener open, DecodeOptions options) {
     };
 }
 
-void load_raster_with(Decoded& record, const DecodeOptions& options, const Opener& open) {
+// The EXIF block the codec hands over; when it gives none (libvips keeps no EXIF of a TIFF), the
+// file's own, read by Exiv2.
+std::optional<ExifReader> read_exif(const CodecImage& image, const QString& path) {
+    std::optional<ExifReader> exif = ExifReader::from_blob(image.exif());
+    if ((!exif || exif->empty()) && !path.isEmpty()) exif = ExifReader::from_file(path);
+    return exif;
+}
+
+// file_path: the file the pixels come from, empty when they come from bytes in memory.
+void load_raster_with(Decoded& record, const DecodeOptions& options, const Opener& open,
+                      const QString& file_path) {
     const CodecImage image = open();
     const QString& id = image.format_id();
     record.format_name = format_names().value(id, id);
 
-    ExifSections exif = exif_sections(ExifReader::from_blob(image.exif()));
+    ExifSections exif = exif_sections(read_exif(image, file_path));
     record.gps = exif.gps;
     const InfoRows mode_rows = mode_label(image);
 
@@ -138,12 +158,30 @@ void load_raster_with(Decoded& record, const DecodeOptions& options, const Opene
 void load_raster(Decoded& record, const DecodeOptions& options) {
     const QString path = record.path;
     const QString ext = ext_of(path);
-    load_raster_with(record, options, [path, ext] { return CodecImage::open(path, ext); });
+    try {
+        load_raster_with(
+            record, options,
+            [path, ext, first = options.first_frame] { return CodecImage::open(path, ext, first); },
+            path);
+    } catch (const LoadError& error) {
+        // libvips' TIFF reader refuses layouts ImageMagick reads (64-bit samples, some old
+        // compressions), at open or only when the pixels are read: the second reader gets a turn.
+        if (!is_tiff(path)) throw;
+        Decoded again;
+        again.path = path;
+        try {
+            load_raster_with(
+                again, options, [path] { return CodecImage::open_with_magick(path); }, path);
+        } catch (const LoadError&) {
+            throw error;
+        }
+        record = std::move(again);
+    }
 }
 
 void load_raster_bytes(Decoded& record, const DecodeOptions& options,
                        std::shared_ptr<const QByteArray> bytes) {
-    load_raster_with(record, options, [bytes] { return CodecImage::open_bytes(bytes); });
+    load_raster_with(record, options, [bytes] { return CodecImage::open_bytes(bytes); }, {});
 }
 
 }  // namespace orvane::decoders

@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "decoders/codec/codec_image.h"
-#include "decoders/metadata/exif_reader.h"
-#include "decoders/format_registry.h"
-#include "decoders/metadata/info_sections.h"
-#include "decoders/loaders/loaders.h"
-#include "decoders/prepare.h"
+#include "decoders/engines/embedded_preview.h"
 #include "decoders/engines/raw_file.h"
+#include "decoders/format_registry.h"
+#include "decoders/load_error.h"
+#include "decoders/loaders/loaders.h"
+#include "decoders/metadata/exif_reader.h"
+#include "decoders/metadata/info_sections.h"
+#include "decoders/prepare.h"
 
 namespace orvane::decoders {
 namespace {
@@ -59,27 +61,60 @@ PreviewResult embedded_preview(RawFile& raw) {
     return result;
 }
 
+// The picture of the file: the camera's preview when it serves, else the developed sensor data.
+// A failed preview leaves LibRaw's handle unusable (it recycles itself), so development opens
+// the file again.
+CodecImage raw_picture(Decoded& record, const DecodeOptions& options,
+                       std::optional<ExifReader>& exif, InfoRows& sensor_row) {
+    bool preview_tried = false;
+    {
+        RawFile raw(record.path);
+        sensor_row = {
+            {QStringLiteral("Sensor"), QString::number(raw.width()) + QStringLiteral(" × ") +
+                                           QString::number(raw.height()) + QStringLiteral(" px")}};
+        if (!options.raw_full) {
+            PreviewResult preview = embedded_preview(raw);
+            exif = std::move(preview.exif);
+            if (preview.image) {
+                record.raw_preview = true;
+                return *preview.image;
+            }
+            preview_tried = true;
+        }
+        if (!preview_tried) return CodecImage::from_vips(raw.develop());
+    }
+    RawFile fresh(record.path);
+    return CodecImage::from_vips(fresh.develop());
+}
+
+// The largest JPEG preview Exiv2 finds, upright; throws when there is none.
+CodecImage exiv2_preview(const QString& path) {
+    std::optional<QByteArray> jpeg = largest_embedded_jpeg(path);
+    if (!jpeg) throw LoadError(QStringLiteral("sem prévia embutida"));
+    auto bytes = std::make_shared<const QByteArray>(std::move(*jpeg));
+    CodecImage image = CodecImage::open_bytes(bytes);
+    image = image.with_image(image.image().copy_memory());
+    return apply_orientation(image);
+}
+
 }  // namespace
 
-// Camera RAW files: the embedded preview when it is large enough, else the developed sensor data.
+// Camera RAW files: the embedded preview when it is large enough, else the developed sensor data;
+// when LibRaw cannot read the file at all, the largest preview its metadata points to.
 void load_raw(Decoded& record, const DecodeOptions& options) {
     std::optional<CodecImage> image;
     std::optional<ExifReader> exif;
-    int sensor_width = 0;
-    int sensor_height = 0;
-    {
-        RawFile raw(record.path);
-        sensor_width = raw.width();
-        sensor_height = raw.height();
-        if (!options.raw_full) {
-            PreviewResult preview = embedded_preview(raw);
-            image = std::move(preview.image);
-            exif = std::move(preview.exif);
+    InfoRows sensor_row;
+    try {
+        image = raw_picture(record, options, exif, sensor_row);
+    } catch (const LoadError& error) {
+        try {
+            image = exiv2_preview(record.path);
+        } catch (const LoadError&) {
+            throw error;
         }
-        if (image)
-            record.raw_preview = true;
-        else
-            image = CodecImage::from_vips(raw.develop());
+        record.raw_preview = true;
+        exif.reset();
     }
     // Many RAW formats carry the camera's EXIF in the file itself (TIFF-based, CR3 in BMFF).
     if (!exif) exif = non_empty(ExifReader::from_file(record.path));
@@ -92,9 +127,7 @@ void load_raw(Decoded& record, const DecodeOptions& options) {
     record.height = frame.height();
     record.frames = {std::move(frame)};
     record.info = std::move(sections.sections);
-    file_section(record, {{QStringLiteral("Sensor"),
-                           QString::number(sensor_width) + QStringLiteral(" × ") +
-                               QString::number(sensor_height) + QStringLiteral(" px")}});
+    file_section(record, sensor_row);
 }
 
 }  // namespace orvane::decoders

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "decoders/color/color_management.h"
-#include "decoders/metadata/exif_format.h"
 #include "decoders/format_registry.h"
+#include "decoders/metadata/exif_format.h"
 
 namespace orvane::decoders {
 namespace {
@@ -102,8 +102,11 @@ void file_section(Decoded& record, const InfoRows& extra_rows) {
 }
 
 InfoRows mode_label(const CodecImage& image) {
-    InfoRows rows{{QStringLiteral("Cores"), layout_label(image.layout())}};
-    const QByteArray profile = image.icc();
+    return colour_rows(image.layout(), image.icc());
+}
+
+InfoRows colour_rows(PixelLayout layout, const QByteArray& profile) {
+    InfoRows rows{{QStringLiteral("Cores"), layout_label(layout)}};
     if (!profile.isEmpty()) {
         const QString description = icc_description(profile).trimmed();
         if (!description.isEmpty()) rows.emplace_back(QStringLiteral("Perfil de cor"), description);

@@ -21,6 +21,8 @@ ExifSections exif_sections(const std::optional<ExifReader>& exif);
 void file_section(Decoded& record, const InfoRows& extra_rows = {});
 // "Cores" and, when a readable profile is embedded, "Perfil de cor", for the image as opened.
 InfoRows mode_label(const CodecImage& image);
+// The same rows for a layout and a profile known otherwise (a layered document's header).
+InfoRows colour_rows(PixelLayout layout, const QByteArray& profile);
 // 500 bytes, 1,5 KB, 1,0 MB, 2048,0 GB.
 QString human_size(qint64 bytes);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QFile>
 #include <QString>
 
 #include "decoders/array_image.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int MODE_BITMAP = 0;
 constexpr int MODE_GREY = 1;
 constexpr int MODE_INDEXED = 2;
+constexpr int MODE_RGB = 3;
 constexpr int MODE_CMYK = 4;
 constexpr int MODE_DUOTONE = 8;
 constexpr int MODE_LAB = 9;
@@ -88,8 +90,9 @@ Header read_header(Input& in) {
     h.mode = int(be(24, 2));
     if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
         throw LoadError(QStringLiteral("PSD: profundidade %1 não suportada").arg(h.depth));
-    // Photoshop documents have 1 to 56 channels.
-    if (h.channels == 0 || h.channels > 56) fail("PSD: número de canais inválido");
+    // Photoshop speaks of 56 channels at most, but documents with more alpha channels exist; only
+    // the colour planes and the first alpha are read.
+    if (h.channels == 0) fail("PSD: número de canais inválido");
     SampleArray::check_size(h.width, h.height, std::min<std::uint64_t>(h.channels, 5),
                             SampleType::UInt8);
     return h;
@@ -122,7 +125,8 @@ void undo_u16_prediction(std::uint8_t* data, std::size_t rows, std::size_t width
     }
 }
 
-std::vector<std::uint8_t> decompress(Input& in, const Header& h, std::uint64_t row_size,
+// The first `planes` planes of the image data (`needed` bytes once unpacked).
+std::vector<std::uint8_t> decompress(Input& in, const Header& h, std::size_t planes,
                                      std::uint64_t needed) {
     const int method = int(in.be(2));
     auto cast = [](const QByteArray& b) {
@@ -143,11 +147,10 @@ std::vector<std::uint8_t> decompress(Input& in, const Header& h, std::uint64_t r
     const QByteArray packed = in.read(in.remaining());
     std::vector<std::uint8_t> out = inflate_zlib(cast(packed), std::size_t(packed.size()), needed);
     if (method == 3 && out.size() >= needed) {
-        const std::size_t rows = std::size_t(h.height * h.channels);
+        const std::size_t rows = std::size_t(h.height) * planes;
         if (h.depth == 16) undo_u16_prediction(out.data(), rows, std::size_t(h.width));
         if (h.depth == 32) undo_float_prediction(out.data(), rows, std::size_t(h.width));
     }
-    (void)row_size;
     return out;
 }
 
@@ -213,6 +216,45 @@ void lab_to_rgb(std::uint8_t l8, std::uint8_t a8, std::uint8_t b8, std::uint8_t*
     rgb[2] = to_srgb_byte(0.0719453f * X - 0.2289914f * Y + 1.4052427f * Z);
 }
 
+// Photoshop stores CMYK inverted (255 is no ink); the ink itself, for a colour transform.
+SampleArray cmyk_ink(const std::vector<std::uint8_t>& planes8, const Header& h,
+                     std::size_t planes) {
+    const std::size_t w = std::size_t(h.width);
+    const std::size_t ht = std::size_t(h.height);
+    const std::size_t n = w * ht;
+    const std::size_t channels = planes > 4 ? 5 : 4;
+    SampleArray out({ht, w, channels}, SampleType::UInt8);
+    std::uint8_t* d = out.data<std::uint8_t>();
+    for (std::size_t i = 0; i < n; ++i, d += channels) {
+        for (std::size_t c = 0; c < 4; ++c) d[c] = std::uint8_t(255 - planes8[c * n + i]);
+        if (channels == 5) d[4] = planes8[4 * n + i];
+    }
+    return out;
+}
+
+// The ICC profile among the image resources (id 1039), empty when there is none.
+QByteArray icc_resource(const QByteArray& resources) {
+    qsizetype at = 0;
+    const auto be = [&resources](qsizetype pos, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | std::uint8_t(resources[pos + i]);
+        return v;
+    };
+    while (at + 12 <= resources.size()) {
+        if (resources.mid(at, 4) != "8BIM") break;
+        const std::uint64_t id = be(at + 4, 2);
+        const qsizetype name_length = std::uint8_t(resources[at + 6]);
+        qsizetype pos = at + 6 + ((name_length + 2) & ~qsizetype(1));  // padded to even
+        if (pos + 4 > resources.size()) break;
+        const std::uint64_t size = be(pos, 4);
+        pos += 4;
+        if (size > std::uint64_t(resources.size() - pos)) break;
+        if (id == 1039) return resources.mid(pos, qsizetype(size));
+        at = pos + qsizetype((size + 1) & ~std::uint64_t(1));
+    }
+    return {};
+}
+
 SampleArray compose(const std::vector<std::uint8_t>& planes8, const Header& h, std::size_t planes,
                     const QByteArray& palette) {
     const std::size_t w = std::size_t(h.width);
@@ -271,6 +313,11 @@ SampleArray compose(const std::vector<std::uint8_t>& planes8, const Header& h, s
 
 }  // namespace
 
+bool is_photoshop_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "8BPS";
+}
+
 PsdComposite read_psd_composite(QIODevice& device) {
     Input in(device);
     const Header h = read_header(in);
@@ -281,23 +328,37 @@ PsdComposite read_psd_composite(QIODevice& device) {
         palette = in.read(768);
     else
         in.skip(mode_data);
-    in.skip(in.be(4));              // image resources
+    // Image resources: only the ICC profile is wanted, and only when it is not huge.
+    const std::uint64_t resources_size = in.be(4);
+    QByteArray icc;
+    if (resources_size <= (std::uint64_t(64) << 20))
+        icc = icc_resource(in.read(resources_size));
+    else
+        in.skip(resources_size);
     in.skip(in.be(h.psb ? 8 : 4));  // layer and mask information
 
+    // Only the planes that the composition uses are read (the colour planes and one alpha).
+    const std::size_t planes = std::size_t(std::min<std::uint64_t>(h.channels, 5));
     const std::uint64_t bytes_per_sample = h.depth == 32 ? 4 : h.depth == 16 ? 2 : 1;
     const std::uint64_t row_size = h.depth == 1 ? (h.width + 7) / 8 : h.width * bytes_per_sample;
-    const std::uint64_t needed = row_size * h.height * h.channels;
-    std::vector<std::uint8_t> data = decompress(in, h, row_size, needed);
+    const std::uint64_t needed = row_size * h.height * planes;
+    std::vector<std::uint8_t> data = decompress(in, h, planes, needed);
     if (data.size() < needed) fail("PSD: dados da imagem curtos");
 
-    // Only the planes that the composition uses are converted (at most five).
-    const std::size_t planes = std::size_t(std::min<std::uint64_t>(h.channels, 5));
     const std::vector<std::uint8_t> planes8 = to_bytes(data, h, row_size, planes);
     data.clear();
     data.shrink_to_fit();
 
     PsdComposite composite;
     composite.pixels = compose(planes8, h, planes, palette);
+    composite.mode = h.mode;
+    composite.icc = icc;
+    if (h.mode == MODE_CMYK && planes >= 4 && !icc.isEmpty())
+        composite.cmyk_ink = cmyk_ink(planes8, h, planes);
+    const std::size_t colour_planes = h.mode == MODE_CMYK                        ? 4
+                                      : h.mode == MODE_RGB || h.mode == MODE_LAB ? 3
+                                                                                 : 1;
+    composite.alpha = planes > colour_planes;
     composite.psb = h.psb;
     composite.depth = h.depth;
     composite.width = int(h.width);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "decoders/codec/vips.h"  // libvips before Qt
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include "decoders/decode.h"
 #include "decoders/load_error.h"
 #include "decoders/psd/psd_composite_reader.h"
+#include "decoders/thumbnail.h"
 #include "psd_writer.h"
 #include "support/test_paths.h"
 
@@ -176,6 +179,99 @@ TEST(PsdComposite, IndexedDocumentUsesItsColourTable) {
     const QImage image = read_image(write_psd(s));
     EXPECT_EQ(image.pixelColor(1, 0), QColor(250, 100, 5));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0));
+}
+
+QString write_file(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(bytes);
+    return path;
+}
+
+QString row_of(const Decoded& record, const char* label) {
+    for (const auto& section : record.info)
+        for (const auto& row : section.rows)
+            if (row.first == QString::fromUtf8(label)) return row.second;
+    return QStringLiteral("<absent>");
+}
+
+// libvips' own CMYK profile, as a document made for print would carry one.
+QByteArray cmyk_profile() {
+    initialize_decoders();
+    VipsBlob* blob = nullptr;
+    if (vips_profile_load("cmyk", &blob, nullptr)) return {};
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
+    return bytes;
+}
+
+// Only the colour planes and the first alpha are read: 53 alpha channels do not matter.
+TEST(PsdComposite, ManyAlphaChannels) {
+    PsdDocument s;
+    s.width = 2;
+    s.height = 1;
+    s.mode = 4;
+    s.channels = 4 + 53;
+    s.compression = 1;
+    s.samples.assign(std::size_t(2 * s.channels), 77);
+    for (int i = 0; i < 8; ++i) s.samples[std::size_t(i)] = 255;  // no ink
+    s.samples[8] = 200;                                           // first alpha
+    s.samples[9] = 100;
+    PsdComposite composite;
+    const QImage image = read_image(write_psd(s), &composite);
+    ASSERT_EQ(image.format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 255, 255, 200));
+    EXPECT_EQ(image.pixelColor(1, 0), QColor(255, 255, 255, 100));
+}
+
+// A CMYK document with a profile is colour managed: full cyan is the press's cyan, not the
+// naive (0, 255, 255); the panel names the layout and the profile.
+TEST(PsdComposite, CmykDocumentUsesItsProfile) {
+    PsdDocument s;
+    s.width = 2;
+    s.height = 1;
+    s.channels = 4;
+    s.mode = 4;
+    s.samples = {0, 255, 255, 255, 255, 255, 255, 255};
+    s.icc = cmyk_profile();
+    ASSERT_FALSE(s.icc.isEmpty());
+    QTemporaryDir dir;
+    const Decoded record = decode(write_file(dir, "print.psd", write_psd(s)));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    const QColor cyan = record.frames.first().pixelColor(0, 0);
+    EXPECT_LT(cyan.red(), 60);
+    EXPECT_LT(cyan.green(), 230);
+    EXPECT_GT(cyan.blue(), 180);
+    const QColor paper = record.frames.first().pixelColor(1, 0);
+    EXPECT_GT(paper.red() + paper.green() + paper.blue(), 3 * 235);
+    EXPECT_EQ(row_of(record, "Cores"), QStringLiteral("CMYK"));
+    EXPECT_NE(row_of(record, "Perfil de cor"), QStringLiteral("<absent>"));
+    EXPECT_EQ(row_of(record, "Profundidade"), QStringLiteral("8 bits por canal"));
+}
+
+// Found by content under another extension; reduced by max_side; a thumbnail never enlarges.
+TEST(PsdComposite, ContentSizeAndThumbnail) {
+    PsdDocument s;
+    s.width = 128;
+    s.height = 128;
+    s.samples.assign(std::size_t(128 * 128 * 3), 90);
+    QTemporaryDir dir;
+    const QString pdd = write_file(dir, "old.pdd", write_psd(s));
+    const Decoded record = decode(pdd);
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("Photoshop (PSD)"));
+    EXPECT_EQ(record.frames.first().size(), QSize(128, 128));
+
+    DecodeOptions small;
+    small.max_side = 32;
+    EXPECT_EQ(decode(pdd, small).frames.first().size(), QSize(32, 32));
+
+    const QString psd = write_file(dir, "icon.psd", write_psd(s));
+    EXPECT_EQ(thumbnail(psd, 256).size(), QSize(128, 128));
+    EXPECT_EQ(thumbnail(psd, 64).size(), QSize(64, 64));
 }
 
 TEST(PsdComposite, Failures) {

@@ -57,7 +57,17 @@ QByteArray write_psd(const PsdDocument& s) {
     put(out, std::uint64_t(s.mode), 2);
     put(out, std::uint64_t(s.colour_mode_data.size()), 4);
     out.append(s.colour_mode_data);
-    put(out, 0, 4);  // image resources
+    QByteArray resources;
+    if (!s.icc.isEmpty()) {
+        resources.append("8BIM");
+        put(resources, 1039, 2);
+        put(resources, 0, 2);  // empty name, padded to even
+        put(resources, std::uint64_t(s.icc.size()), 4);
+        resources.append(s.icc);
+        if (s.icc.size() % 2) resources.append('\0');
+    }
+    put(out, std::uint64_t(resources.size()), 4);  // image resources
+    out.append(resources);
     put(out, std::uint64_t(s.layer_section.size()), s.psb ? 8 : 4);
     out.append(s.layer_section);
     put(out, std::uint64_t(s.compression), 2);

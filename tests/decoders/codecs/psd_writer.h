@@ -23,6 +23,7 @@ struct PsdDocument {
     std::vector<std::uint16_t> wide16;
     std::vector<float> floats;  // depth 32
     QByteArray colour_mode_data;
+    QByteArray icc;            // written as image resource 1039 when not empty
     QByteArray layer_section;  // written as the layer and mask information section
 };
 

@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Animation,
                              // Sequence of 10, 50 and 200 ms.
                              AnimationCase{"seq.avifs", "AVIF", 8, 8, {100, 50, 200}},
                              AnimationCase{"anim.jxl", "JPEG XL", 8, 8, {100, 50, 200}},
+                             // The same animations under extensions that do not name them.
+                             AnimationCase{"apng_compose.dat", "PNG", 4, 4, {100, 100, 50, 200}},
+                             AnimationCase{"seq_avif.heif", "AVIF", 8, 8, {100, 50, 200}},
+                             AnimationCase{"anim_jxl.bin", "JPEG XL", 8, 8, {100, 50, 200}},
                              // FLC speed 40 ms; frame 2 carries its own delay of 10 ms.
                              AnimationCase{"flc_chunks.flc", "FLI", 8, 4, {40, 40, 100, 40}},
                              // FLI speed of 7 ticks of 1/70 s.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSize>
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec/emf_reader.h"
@@ -158,7 +159,7 @@ TEST(OwnReaderDispatch, DeclinesFilesItDoesNotHandle) {
         {fixture(QStringLiteral("formats/sizes.ico")), QStringLiteral("png")},
         // Right extension, wrong content: the library gets a chance.
         {fixture(QStringLiteral("formats/rgb.im")), QStringLiteral("blp")},
-        {fixture(QStringLiteral("formats/rgb.pxr")), QStringLiteral("qoi")},
+        {fixture(QStringLiteral("core/disguised.xyz")), QStringLiteral("qoi")},
         // Extensions no own reader serves.
         {fixture(QStringLiteral("formats/rgb.im")), QStringLiteral("jpg")},
         {fixture(QStringLiteral("formats/rgb.im")), QString()},
@@ -218,6 +219,40 @@ TEST(OwnReaderDispatch, CodecLayerUsesOwnReader) {
     EXPECT_EQ(image.width(), 3);
     EXPECT_EQ(image.height(), 2);
     EXPECT_EQ(image.frame_count(), 1);
+}
+
+// Our own formats under extensions that say nothing of them are chosen by their content.
+TEST(OwnReaderDispatch, ChoosesBySignatureUnderAnyExtension) {
+    const struct {
+        const char* file;
+        const char* format_id;
+        int width, height;
+    } cases[] = {{"ramp_spider.bin", "SPIDER", 0, 0},
+                 {"thumb_xv.img", "XV", 0, 0},
+                 {"apng_compose.dat", "PNG", 4, 4}};
+    for (const auto& c : cases) {
+        const QString path = fixture(QStringLiteral("formats/") + QLatin1String(c.file));
+        const CodecImage image = CodecImage::open(path, ext_of_name(path));
+        EXPECT_EQ(image.format_id(), QLatin1String(c.format_id)) << c.file;
+        if (c.width > 0) {
+            EXPECT_EQ(QSize(image.width(), image.height()), QSize(c.width, c.height));
+        }
+    }
+    // The same content under its own extension gives the same picture.
+    const CodecImage spider =
+        CodecImage::open(fixture(QStringLiteral("formats/ramp.spi")), QStringLiteral("spi"));
+    const CodecImage disguised =
+        CodecImage::open(fixture(QStringLiteral("formats/ramp_spider.bin")), QStringLiteral("bin"));
+    EXPECT_EQ(pixel(spider.image(), 1, 0), pixel(disguised.image(), 1, 0));
+}
+
+// A thumbnail of an animation decodes its first frame only.
+TEST(OwnReaderDispatch, FirstFrameFlagReachesTheReaders) {
+    for (const char* name : {"apng_compose.png", "seq.avifs", "anim.jxl", "flc_chunks.flc"}) {
+        const QString path = fixture(QStringLiteral("formats/") + QLatin1String(name));
+        EXPECT_GT(CodecImage::open(path, ext_of_name(path)).frame_count(), 1) << name;
+        EXPECT_EQ(CodecImage::open(path, ext_of_name(path), true).frame_count(), 1) << name;
+    }
 }
 
 }  // namespace

@@ -76,13 +76,26 @@ TEST(RawLoader, PreviewOrientationWinsOverTheRawFlip) {
 }
 
 TEST(RawLoader, SmallBitmapOrBrokenPreviewsAreDeveloped) {
-    for (const char* name : {"small_preview.dng", "bitmap_preview.dng", "broken_preview.dng"}) {
+    // cut_preview.dng: LibRaw gives up on the preview mid-read and its handle is spent.
+    for (const char* name :
+         {"small_preview.dng", "bitmap_preview.dng", "broken_preview.dng", "cut_preview.dng"}) {
         const Decoded record = decode_fixture(name);
         ASSERT_TRUE(record.ok()) << name << ": " << record.error.toStdString();
         EXPECT_FALSE(record.raw_preview) << name;
         EXPECT_EQ(record.frames.first().size(), QSize(96, 64)) << name;
         EXPECT_EQ(record.format_name, "RAW (DNG)") << name;
     }
+}
+
+// LibRaw cannot open the file at all; the preview its metadata points to is shown.
+TEST(RawLoader, UnknownCameraShowsThePreviewExiv2Finds) {
+    const Decoded record = decode_fixture("no_sensor.nef");
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_TRUE(record.raw_preview);
+    EXPECT_EQ(record.format_name, "RAW (NEF)");
+    EXPECT_EQ(record.frames.first().size(), QSize(1200, 800));
+    EXPECT_EQ(red_quarter(record.frames.first()), 0);
+    EXPECT_EQ(info_value(record, "Câmera", "Câmera"), "Orvane Future Camera");
 }
 
 TEST(RawLoader, FormatNameFollowsTheExtensionAndMaxSideApplies) {

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "decoders/decode.h"
-#include "decoders/load_error.h"
 #include "decoders/engines/pdf_engine.h"
 #include "decoders/engines/svg_render.h"
+#include "decoders/load_error.h"
 #include "media_test_util.h"
 #include "support/test_paths.h"
 
@@ -155,6 +155,12 @@ TEST(PdfLoader, BrokenDocumentsFail) {
     EXPECT_THROW(pdf_render(path, 0), LoadError);
     EXPECT_THROW(pdf_render(dir.filePath(QStringLiteral("missing.pdf")), 0), LoadError);
     EXPECT_FALSE(decode(path).ok());
+}
+
+TEST(PdfLoader, ProtectedDocumentSaysSo) {
+    const Decoded record = decode(testing::fixture(QStringLiteral("media/protected.pdf")));
+    EXPECT_FALSE(record.ok());
+    EXPECT_EQ(record.error, QStringLiteral("Documento protegido por senha."));
 }
 
 TEST(PdfLoader, RendersFromManyThreadsAtOnce) {

@@ -1,0 +1,126 @@
+#include "decoders/codec/heif_repair.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include <QSet>
+
+namespace orvane::decoders {
+namespace {
+
+struct Box {
+    qsizetype start = 0;    // first byte of the box
+    qsizetype content = 0;  // first byte after the header
+    qsizetype end = 0;      // one past the last byte
+    QByteArray type;
+};
+
+uint32_t u32(const QByteArray& data, qsizetype at) {
+    return (uint32_t(uint8_t(data[at])) << 24) | (uint32_t(uint8_t(data[at + 1])) << 16) |
+           (uint32_t(uint8_t(data[at + 2])) << 8) | uint32_t(uint8_t(data[at + 3]));
+}
+uint16_t u16(const QByteArray& data, qsizetype at) {
+    return uint16_t((uint8_t(data[at]) << 8) | uint8_t(data[at + 1]));
+}
+
+// The boxes in [from, to); stops at the first one that does not fit.
+std::vector<Box> children(const QByteArray& data, qsizetype from, qsizetype to) {
+    std::vector<Box> boxes;
+    qsizetype at = from;
+    while (at + 8 <= to) {
+        quint64 size = u32(data, at);
+        qsizetype header = 8;
+        if (size == 1) {
+            if (at + 16 > to) break;
+            size = (quint64(u32(data, at + 8)) << 32) | u32(data, at + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = quint64(to - at);
+        }
+        if (size < quint64(header) || size > quint64(to - at)) break;
+        boxes.push_back({at, at + header, at + qsizetype(size), data.mid(at + 4, 4)});
+        at += qsizetype(size);
+    }
+    return boxes;
+}
+
+const Box* find(const std::vector<Box>& boxes, const char* type) {
+    for (const Box& box : boxes)
+        if (box.type == type) return &box;
+    return nullptr;
+}
+
+// Item id -> item type, from the "iinf" box (item info entries of version 2 and 3).
+std::map<uint32_t, QByteArray> item_types(const QByteArray& data, const Box& iinf) {
+    std::map<uint32_t, QByteArray> types;
+    if (iinf.content + 4 > iinf.end) return types;
+    const int version = uint8_t(data[iinf.content]);
+    const qsizetype entries = iinf.content + 4 + (version == 0 ? 2 : 4);
+    for (const Box& infe : children(data, entries, iinf.end)) {
+        if (infe.type != "infe" || infe.content + 4 > infe.end) continue;
+        const int infe_version = uint8_t(data[infe.content]);
+        const qsizetype at = infe.content + 4;
+        if (infe_version == 2 && at + 8 <= infe.end)
+            types[u16(data, at)] = data.mid(at + 4, 4);
+        else if (infe_version == 3 && at + 10 <= infe.end)
+            types[u32(data, at)] = data.mid(at + 6, 4);
+    }
+    return types;
+}
+
+// The type given to a reference libheif must not follow.
+constexpr char IGNORED_REFERENCE[] = "ignr";
+
+bool is_image_type(const QByteArray& type) {
+    static const QSet<QByteArray> images = {"hvc1", "hev1", "av01", "grid", "iden", "iovl",
+                                            "jpeg", "avc1", "unci", "j2k1", "vvc1"};
+    return images.contains(type);
+}
+
+}  // namespace
+
+std::optional<QByteArray> repaired_heif_head(const QByteArray& head) {
+    const std::vector<Box> top = children(head, 0, head.size());
+    if (top.empty() || top.front().type != "ftyp") return std::nullopt;
+    const Box* meta = find(top, "meta");
+    if (!meta || meta->content + 4 > meta->end) return std::nullopt;
+    const std::vector<Box> boxes = children(head, meta->content + 4, meta->end);
+    const Box* iinf = find(boxes, "iinf");
+    const Box* iref = find(boxes, "iref");
+    if (!iinf || !iref) return std::nullopt;
+    const std::map<uint32_t, QByteArray> types = item_types(head, *iinf);
+    const auto is_image = [&types](uint32_t id) {
+        const auto it = types.find(id);
+        return it != types.end() && is_image_type(it->second);
+    };
+
+    QByteArray out = head;
+    bool changed = false;
+    if (iref->content + 4 > iref->end) return std::nullopt;
+    const bool wide = uint8_t(head[iref->content]) != 0;
+    const int id_bytes = wide ? 4 : 2;
+    for (const Box& ref : children(head, iref->content + 4, iref->end)) {
+        const qsizetype at = ref.content;
+        if (at + id_bytes + 2 > ref.end) continue;
+        const uint32_t from = wide ? u32(head, at) : u16(head, at);
+        if (types.count(from) == 0 || is_image(from)) continue;  // only metadata items
+        const int count = u16(head, at + id_bytes);
+        bool stray = false;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype target_at = at + id_bytes + 2 + qsizetype(i) * id_bytes;
+            if (target_at + id_bytes > ref.end) break;
+            const uint32_t target = wide ? u32(head, target_at) : u16(head, target_at);
+            stray = stray || (types.count(target) != 0 && !is_image(target));
+        }
+        if (!stray) continue;
+        // libheif reads the references one after another without their sizes, so none can
+        // shrink; the reference gets a type no reader knows and is passed over whole.
+        out.replace(ref.start + 4, 4, IGNORED_REFERENCE);
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return out;
+}
+
+}  // namespace orvane::decoders

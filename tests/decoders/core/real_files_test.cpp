@@ -1,0 +1,222 @@
+// Faults that real files showed: metadata libvips does not keep, layouts it reports in its own
+// terms, libraries' messages and errors that cross threads, and a phone's HEIC.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include "../media/media_test_util.h"
+#include "base/log.h"
+#include "decoders/codec/codec_errors.h"
+#include "decoders/codec/heif_repair.h"
+#include "decoders/codec/stored_depth.h"
+#include "decoders/decode.h"
+#include "support/test_paths.h"
+
+namespace orvane::decoders {
+namespace {
+
+using testing::fixture;
+using testing::info_value;
+
+TEST(RealFiles, TiffKeepsCameraDateAndPosition) {
+    const Decoded record = decode(fixture(QStringLiteral("core/gps.tif")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(info_value(record, QStringLiteral("Câmera"), QStringLiteral("Câmera")),
+              QStringLiteral("Orvane Cam 1"));
+    ASSERT_TRUE(record.gps.has_value());
+    EXPECT_NEAR(record.gps->latitude, -23.5, 1e-6);
+    EXPECT_NEAR(record.gps->longitude, -46.6, 1e-6);
+}
+
+struct LabelCase {
+    const char* file;
+    const char* label;
+};
+
+class ColourLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(ColourLabel, NamesTheLayoutTheFileStores) {
+    const Decoded record = decode(fixture(QString::fromLatin1(GetParam().file)));
+    ASSERT_TRUE(record.ok()) << GetParam().file << ": " << record.error.toStdString();
+    EXPECT_EQ(info_value(record, QStringLiteral("Imagem"), QStringLiteral("Cores")),
+              QString::fromUtf8(GetParam().label));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ColourLabel,
+    ::testing::Values(LabelCase{"core/adobe16.png", "RGB"},
+                      LabelCase{"core/adobe16_alpha.png", "RGB com transparência"},
+                      LabelCase{"core/grey_alpha16.png", "Cinza com transparência"},
+                      LabelCase{"core/float_rgb.tif", "RGB"},
+                      LabelCase{"core/grey16.png", "Cinza 16 bits"},
+                      LabelCase{"core/bilevel.png", "Preto e branco (1 bit)"},
+                      LabelCase{"core/fax.tif", "Preto e branco (1 bit)"},
+                      LabelCase{"formats/rle.msp", "Preto e branco (1 bit)"},
+                      LabelCase{"core/palette_trns.png", "Cores indexadas"},
+                      LabelCase{"core/anim3.gif", "Cores indexadas"},
+                      LabelCase{"core/anim_transparent.gif", "Cores indexadas"},
+                      LabelCase{"core/adobe8.png", "RGB"}));
+
+// The same Adobe RGB colour stored at 8 and at 16 bits shows the same in sRGB.
+TEST(RealFiles, WideSamplesAreColourManagedAtTheirOwnDepth) {
+    const Decoded narrow = decode(fixture(QStringLiteral("core/adobe8.png")));
+    ASSERT_TRUE(narrow.ok());
+    const QColor reference = narrow.frames.first().pixelColor(0, 0);
+    // Converted: the stored (40, 160, 90) moves.
+    EXPECT_GT(std::abs(reference.red() - 40) + std::abs(reference.blue() - 90), 8);
+    for (const char* name : {"core/adobe16.png", "core/adobe16_alpha.png"}) {
+        const Decoded wide = decode(fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(wide.ok()) << name;
+        const QColor colour = wide.frames.first().pixelColor(0, 0);
+        EXPECT_NEAR(colour.red(), reference.red(), 1) << name;
+        EXPECT_NEAR(colour.green(), reference.green(), 1) << name;
+        EXPECT_NEAR(colour.blue(), reference.blue(), 1) << name;
+        EXPECT_EQ(colour.alpha(), 255) << name;
+        EXPECT_EQ(info_value(wide, QStringLiteral("Imagem"), QStringLiteral("Perfil de cor")),
+                  QStringLiteral("Adobe RGB (1998)"));
+    }
+}
+
+// libvips refuses 64-bit samples; the TIFF is read by the next reader instead of failing.
+TEST(RealFiles, TiffThatLibvipsRefusesFallsThrough) {
+    const Decoded record = decode(fixture(QStringLiteral("core/double.tif")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("TIFF"));
+    EXPECT_EQ(record.frames.first().size(), QSize(5, 3));
+    const QColor colour = record.frames.first().pixelColor(2, 1);
+    EXPECT_EQ(colour.red(), 0);
+    EXPECT_NEAR(colour.green(), 128, 1);
+}
+
+// libvips' buffer holds what every thread left there; a decode reports only its own lines.
+TEST(CodecErrors, TextIsOneLineAndLeavesOtherFilesOut) {
+    initialize_decoders();
+    vips_error_clear();
+    const DecodingScope scope(QStringLiteral("/photos/mine.jpg"));
+    vips_error("heifload", "%s", "/other/Stonehenge.heic: bad seek");
+    vips_error("jpegload", "%s", "/photos/mine.jpg: premature end of JPEG image");
+    vips_error("jpegload", "%s", "out of order read");
+    const QString text = codec_error_text(vips::VError());
+    EXPECT_EQ(text, QStringLiteral(
+                        "jpegload: /photos/mine.jpg: premature end of JPEG image; jpegload: out "
+                        "of order read"));
+    EXPECT_STREQ(vips_error_buffer(), "");
+    EXPECT_EQ(one_line(QStringLiteral("a\n b\n\na\n")), QStringLiteral("a; b"));
+}
+
+// A decode nobody waits for stops: before its loaders, and inside libvips while pixels are made.
+TEST(Cancel, GivenUpDecodeStops) {
+    DecodeOptions options;
+    options.cancel = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_FALSE(decode(fixture(QStringLiteral("core/adobe8.png")), options).ok());
+
+    initialize_decoders();
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    const DecodingScope scope(QStringLiteral("/photos/big.png"), flag);
+    const vips::VImage source = vips::VImage::gaussnoise(4000, 4000).cast(VIPS_FORMAT_UCHAR);
+    std::vector<unsigned char> pixels(4000u * 4000u);
+    VipsImage* target =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), 4000, 4000, 1, VIPS_FORMAT_UCHAR);
+    ASSERT_NE(target, nullptr);
+    const vips::VImage owner(target, vips::STEAL);
+    stop_when_cancelled(target);
+    flag->store(true);  // given up after the work was armed: the progress report stops it
+    EXPECT_NE(vips_image_write(source.get_image(), target), 0);
+    vips_error_clear();
+}
+
+QStringList log_lines(const QString& path) {
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(LibraryMessages, GoToTheLogAndNotToTheTerminal) {
+    initialize_decoders();
+    QTemporaryDir dir;
+    const QString log_path = dir.filePath(QStringLiteral("test.log"));
+    app::set_log_file(log_path);
+    g_log("VIPS", G_LOG_LEVEL_WARNING, "heifload: ignoring nclx profile");
+    static const QLoggingCategory imageio("qt.gui.imageio");
+    qCWarning(imageio) << "damaged chunk";
+    app::set_log_file({});
+    const QStringList lines = log_lines(log_path);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        lines[0].contains(QStringLiteral("INFO orvanephotos.decoders: VIPS: heifload: "
+                                         "ignoring nclx profile")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("INFO orvanephotos.decoders: damaged chunk")))
+        << lines[1].toStdString();
+}
+
+TEST(RealFiles, HeicWithToneMapItemShowsItsPrimaryImage) {
+    const Decoded record = decode(fixture(QStringLiteral("core/gainmap.heic")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("HEIC / HEIF"));
+    EXPECT_EQ(record.frames.first().width() * record.frames.first().height(), 8);
+
+    // A file that needs nothing is left alone; the repair keeps every size and offset.
+    QFile plain(fixture(QStringLiteral("all-formats/sample.heic")));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(repaired_heif_head(plain.readAll()).has_value());
+    QFile broken(fixture(QStringLiteral("core/gainmap.heic")));
+    ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
+    const QByteArray bytes = broken.readAll();
+    const std::optional<QByteArray> repaired = repaired_heif_head(bytes);
+    ASSERT_TRUE(repaired.has_value());
+    EXPECT_EQ(repaired->size(), bytes.size());
+}
+
+// The header readers that run before any library: cut and flipped copies never crash, and the
+// repair never changes the length.
+TEST(HeaderReaders, SurviveMutatedInput) {
+    for (const char* name : {"core/gainmap.heic", "core/bilevel.png", "core/gps.tif"}) {
+        QFile file(fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        const auto check = [name](const QByteArray& input) {
+            const std::optional<QByteArray> repaired = repaired_heif_head(input);
+            if (repaired) {
+                EXPECT_EQ(repaired->size(), input.size()) << name;
+            }
+            const StoredDepth depth = stored_depth(input, {});
+            EXPECT_GE(depth.bits, 0) << name;
+        };
+        for (qsizetype cut = 0; cut < bytes.size();
+             cut += std::max<qsizetype>(1, bytes.size() / 200))
+            check(bytes.left(cut));
+        for (qsizetype at = 0; at < std::min<qsizetype>(bytes.size(), 1200); ++at) {
+            for (quint8 mask : {quint8(0x01), quint8(0x80), quint8(0xFF)}) {
+                QByteArray flipped = bytes;
+                flipped[at] = char(quint8(flipped[at]) ^ mask);
+                check(flipped);
+            }
+        }
+    }
+    // A 1-bit PNG's header says so.
+    QFile png(fixture(QStringLiteral("core/bilevel.png")));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored_depth(png.readAll(), {}).bits, 1);
+}
+
+TEST(RealFiles, PhoneHeicWithGainMap) {
+    ORVANE_REQUIRE_SAMPLES();
+    const Decoded record = decode(
+        QDir(testing::samples_dir()).filePath(QStringLiteral("heic/iPhone15Pro_gainmap.heic")));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_GT(record.width, 1000);
+    EXPECT_NE(info_value(record, QStringLiteral("Câmera"), QStringLiteral("Câmera")),
+              QStringLiteral("<absent>"));
+}
+
+}  // namespace
+}  // namespace orvane::decoders
