@@ -13,7 +13,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
-#include "median_time.h"
+#include "support/median_time.h"
 
 using namespace orvane::decoders;
 using Clock = std::chrono::steady_clock;

@@ -2,9 +2,7 @@
 // lossless route beside `jpegtran -rotate 90 -copy all` on the same file (whole process) and
 // beside the re-encode route, as ratios. Usage: bench_save_turn [runs]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,26 +10,10 @@
 #include <QTemporaryDir>
 
 #include "decoders/codec/codec_image.h"
+#include "support/median_time.h"
 #include "viewer/in_place_save.h"
 
 using namespace orvane;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-template <typename F>
-double median_ms(int runs, F&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
