@@ -20,7 +20,8 @@ const app::Logger& log() {
 
 app::LogLevel glib_level(GLogLevelFlags level) {
     if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) return app::LogLevel::Warning;
-    if (level & G_LOG_LEVEL_DEBUG) return app::LogLevel::Debug;
+    // glib keeps informational and debug messages quiet unless asked for; so does the log.
+    if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) return app::LogLevel::Debug;
     return app::LogLevel::Info;
 }
 

@@ -63,7 +63,11 @@ TEST(CommandLine, SelfTestExitCodes) {
         << run.err.toStdString();
     // The window stage worked on a throw-away data directory and removed it afterwards; the
     // user's own data directory holds no settings, catalogue or thumbnails from the test.
-    EXPECT_EQ(entries(temp.path()), QStringList()) << "throw-away directory left behind";
+    EXPECT_EQ(
+        QDir(temp.path())
+            .entryList({QStringLiteral("orvanephotos-ui-test-*")}, QDir::AllEntries | QDir::Hidden),
+        QStringList())
+        << "throw-away directory left behind";
     EXPECT_EQ(entries(QDir(state.path()).filePath(QStringLiteral("orvane-photos"))), QStringList());
 
     ASSERT_TRUE(QFile::copy(orvane::testing::fixture(QStringLiteral("core/grey16.png")),

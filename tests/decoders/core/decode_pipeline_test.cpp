@@ -148,7 +148,7 @@ TEST(DecodePipeline, FailureGivesErrorRecordAndOneLogLine) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines =
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" INFO orvanephotos.decoders: falha ao abrir ") +
                                   path + QStringLiteral(": load_raster: ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" | load_generic_codec: ")));
@@ -160,7 +160,8 @@ TEST(DecodePipeline, ManyThreadsAtOnceGiveTheSameResults) {
                                QStringLiteral("pages5.tif"), QStringLiteral("palette_trns.png"),
                                QStringLiteral("grey16.png")};
     std::vector<QImage> expected;
-    for (const QString& name : names) expected.push_back(decode(fixture(QStringLiteral("core/") + name)).frames.first());
+    for (const QString& name : names)
+        expected.push_back(decode(fixture(QStringLiteral("core/") + name)).frames.first());
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
