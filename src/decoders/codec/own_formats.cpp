@@ -57,42 +57,52 @@ bool is_avif_sequence(const QByteArray& head) {
     return head.left(qsizetype(std::min<quint32>(box, quint32(head.size())))).contains("avis");
 }
 
-const OwnReader APNG{QStringLiteral("PNG"), png_is_animated, decode_apng};
-const OwnReader AVIF{QStringLiteral("AVIF"), is_avif_sequence, decode_avif};
-const OwnReader JXL{QStringLiteral("JXL"), jxl_is_animated, decode_jxl};
-const OwnReader FLI{QStringLiteral("FLI"), looks_like_fli, decode_fli};
-const OwnReader QOI{QStringLiteral("QOI"), looks_like_qoi, still<decode_qoi>};
-const OwnReader ICO{QStringLiteral("ICO"), looks_like_ico, still<decode_ico>};
-const OwnReader CUR{QStringLiteral("CUR"), looks_like_ico, still<decode_ico>};
-const OwnReader ICNS{QStringLiteral("ICNS"), looks_like_icns, still<decode_icns>};
-const OwnReader BLP{QStringLiteral("BLP"), looks_like_blp, still<decode_blp>};
-const OwnReader FTEX{QStringLiteral("FTEX"), looks_like_ftex, still<decode_ftex>};
-const OwnReader GBR{QStringLiteral("GBR"), looks_like_gbr, still<decode_gbr>};
-const OwnReader IIM{QStringLiteral("IIM"), looks_like_iim, still<decode_iim>};
-const OwnReader IM{QStringLiteral("IM"), looks_like_im, still<decode_im>};
-const OwnReader MIC{QStringLiteral("MIC"), looks_like_mic, still<decode_mic>};
-const OwnReader MSP{QStringLiteral("MSP"), looks_like_msp, still<decode_msp>};
-const OwnReader EMF{QStringLiteral("EMF"), looks_like_emf, still<decode_emf>};
-const OwnReader PCD{QStringLiteral("PCD"), looks_like_pcd, still<decode_pcd>};
-const OwnReader PXR{QStringLiteral("PXR"), looks_like_pxr, still<decode_pxr>};
-const OwnReader SPIDER{QStringLiteral("SPIDER"), looks_like_spider, still<decode_spider>};
-const OwnReader XV{QStringLiteral("XV"), looks_like_xv_thumb, still<decode_xv_thumb>};
+// Built on first use, so that a decode started during another file's static initialisation
+// (a test's child process, say) never meets a reader that is not constructed yet.
+struct OwnReaders {
+    OwnReader APNG{QStringLiteral("PNG"), png_is_animated, decode_apng};
+    OwnReader AVIF{QStringLiteral("AVIF"), is_avif_sequence, decode_avif};
+    OwnReader JXL{QStringLiteral("JXL"), jxl_is_animated, decode_jxl};
+    OwnReader FLI{QStringLiteral("FLI"), looks_like_fli, decode_fli};
+    OwnReader QOI{QStringLiteral("QOI"), looks_like_qoi, still<decode_qoi>};
+    OwnReader ICO{QStringLiteral("ICO"), looks_like_ico, still<decode_ico>};
+    OwnReader CUR{QStringLiteral("CUR"), looks_like_ico, still<decode_ico>};
+    OwnReader ICNS{QStringLiteral("ICNS"), looks_like_icns, still<decode_icns>};
+    OwnReader BLP{QStringLiteral("BLP"), looks_like_blp, still<decode_blp>};
+    OwnReader FTEX{QStringLiteral("FTEX"), looks_like_ftex, still<decode_ftex>};
+    OwnReader GBR{QStringLiteral("GBR"), looks_like_gbr, still<decode_gbr>};
+    OwnReader IIM{QStringLiteral("IIM"), looks_like_iim, still<decode_iim>};
+    OwnReader IM{QStringLiteral("IM"), looks_like_im, still<decode_im>};
+    OwnReader MIC{QStringLiteral("MIC"), looks_like_mic, still<decode_mic>};
+    OwnReader MSP{QStringLiteral("MSP"), looks_like_msp, still<decode_msp>};
+    OwnReader EMF{QStringLiteral("EMF"), looks_like_emf, still<decode_emf>};
+    OwnReader PCD{QStringLiteral("PCD"), looks_like_pcd, still<decode_pcd>};
+    OwnReader PXR{QStringLiteral("PXR"), looks_like_pxr, still<decode_pxr>};
+    OwnReader SPIDER{QStringLiteral("SPIDER"), looks_like_spider, still<decode_spider>};
+    OwnReader XV{QStringLiteral("XV"), looks_like_xv_thumb, still<decode_xv_thumb>};
+};
+
+const OwnReaders& own_readers() {
+    static const OwnReaders r;
+    return r;
+}
 
 // Which reader serves an extension.
 const QHash<QString, const OwnReader*>& readers() {
+    const OwnReaders& r = own_readers();
     static const QHash<QString, const OwnReader*> table = {
-        {QStringLiteral("png"), &APNG},   {QStringLiteral("apng"), &APNG},
-        {QStringLiteral("avif"), &AVIF},  {QStringLiteral("avifs"), &AVIF},
-        {QStringLiteral("jxl"), &JXL},    {QStringLiteral("fli"), &FLI},
-        {QStringLiteral("flc"), &FLI},    {QStringLiteral("qoi"), &QOI},
-        {QStringLiteral("ico"), &ICO},    {QStringLiteral("cur"), &CUR},
-        {QStringLiteral("icns"), &ICNS},  {QStringLiteral("blp"), &BLP},
-        {QStringLiteral("ftc"), &FTEX},   {QStringLiteral("ftu"), &FTEX},
-        {QStringLiteral("gbr"), &GBR},    {QStringLiteral("iim"), &IIM},
-        {QStringLiteral("im"), &IM},      {QStringLiteral("mic"), &MIC},
-        {QStringLiteral("msp"), &MSP},    {QStringLiteral("emf"), &EMF},
-        {QStringLiteral("pcd"), &PCD},    {QStringLiteral("pxr"), &PXR},
-        {QStringLiteral("spi"), &SPIDER}, {QStringLiteral("xv"), &XV},
+        {QStringLiteral("png"), &r.APNG},   {QStringLiteral("apng"), &r.APNG},
+        {QStringLiteral("avif"), &r.AVIF},  {QStringLiteral("avifs"), &r.AVIF},
+        {QStringLiteral("jxl"), &r.JXL},    {QStringLiteral("fli"), &r.FLI},
+        {QStringLiteral("flc"), &r.FLI},    {QStringLiteral("qoi"), &r.QOI},
+        {QStringLiteral("ico"), &r.ICO},    {QStringLiteral("cur"), &r.CUR},
+        {QStringLiteral("icns"), &r.ICNS},  {QStringLiteral("blp"), &r.BLP},
+        {QStringLiteral("ftc"), &r.FTEX},   {QStringLiteral("ftu"), &r.FTEX},
+        {QStringLiteral("gbr"), &r.GBR},    {QStringLiteral("iim"), &r.IIM},
+        {QStringLiteral("im"), &r.IM},      {QStringLiteral("mic"), &r.MIC},
+        {QStringLiteral("msp"), &r.MSP},    {QStringLiteral("emf"), &r.EMF},
+        {QStringLiteral("pcd"), &r.PCD},    {QStringLiteral("pxr"), &r.PXR},
+        {QStringLiteral("spi"), &r.SPIDER}, {QStringLiteral("xv"), &r.XV},
     };
     return table;
 }
@@ -100,14 +110,18 @@ const QHash<QString, const OwnReader*>& readers() {
 // Readers whose signature is unmistakable, tried for a file under any extension before the
 // libraries (which would show an animation as a still, or not read the file at all).
 const std::vector<const OwnReader*>& by_signature() {
-    static const std::vector<const OwnReader*> list = {&APNG, &AVIF, &JXL, &QOI, &XV,  &BLP,
-                                                       &ICNS, &FTEX, &MSP, &EMF, &PCD, &PXR};
+    const OwnReaders& r = own_readers();
+    static const std::vector<const OwnReader*> list = {&r.APNG, &r.AVIF, &r.JXL,  &r.QOI,
+                                                       &r.XV,   &r.BLP,  &r.ICNS, &r.FTEX,
+                                                       &r.MSP,  &r.EMF,  &r.PCD,  &r.PXR};
     return list;
 }
 
 // Readers whose header can only be judged as plausible: tried when no library claims the file.
 const std::vector<const OwnReader*>& by_guess() {
-    static const std::vector<const OwnReader*> list = {&SPIDER, &FLI, &GBR, &IM, &MIC, &IIM, &ICO};
+    const OwnReaders& r = own_readers();
+    static const std::vector<const OwnReader*> list = {&r.SPIDER, &r.FLI, &r.GBR, &r.IM,
+                                                       &r.MIC,    &r.IIM, &r.ICO};
     return list;
 }
 
