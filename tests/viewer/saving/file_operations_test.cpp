@@ -275,14 +275,19 @@ TEST_F(Wallpaper, OtherFormatsGoThroughTheCopy) {
 
 namespace {
 
-// A camera file of the sample folder whose decode shows its embedded preview, or nothing.
+// A camera file of the sample folder whose decode shows its embedded preview and whose sensor
+// data can be developed in full, or nothing.
 QString raw_with_preview() {
     const QString samples = orvane::testing::samples_dir();
     for (const char* sub : {"nef", "dng", "pef", "cr3", "crw", "raw-kodak"}) {
         const QDir dir(QDir(samples).filePath(sub));
         for (const QString& name : dir.entryList(QDir::Files)) {
             const QString path = dir.filePath(name);
-            if (orvane::decoders::decode(path).raw_preview) return path;
+            if (!orvane::decoders::decode(path).raw_preview) continue;
+            orvane::decoders::DecodeOptions full;
+            full.raw_full = true;
+            const orvane::decoders::Decoded developed = orvane::decoders::decode(path, full);
+            if (developed.ok() && !developed.raw_preview) return path;
         }
     }
     return {};
@@ -291,7 +296,8 @@ QString raw_with_preview() {
 TEST_F(FileOps, DevelopingARawPreviewAsksForAForcedFullDecode) {
     ORVANE_REQUIRE_SAMPLES();
     const QString sample = raw_with_preview();
-    if (sample.isEmpty()) GTEST_SKIP() << "no RAW sample with an embedded preview";
+    if (sample.isEmpty())
+        GTEST_SKIP() << "no RAW sample with an embedded preview and developable sensor data";
     const QString path = QDir(folder("raw")).filePath(QFileInfo(sample).fileName());
     ASSERT_TRUE(QFile::copy(sample, path));
     w->open_path(path);
