@@ -4,32 +4,57 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <thread>
+#include <functional>
 
 #include <QTemporaryDir>
 
 #include "../catalogue_test_support.h"
+#include "library/duplicate_finder.h"
 #include "library/sha256.h"
 
-// Every close() of this process passes through here. While a file is watched, closing it sets the
-// watched cancel flag: the cancel then comes when the file has been read to its end, between the
-// reading and the recording of the candidate.
+// Every read() and close() of this process passes through here. While a file is watched, its
+// first read or its close runs the watched action once, on the thread that makes the call: a
+// change or a cancel then comes at a known point of the search, whatever the machine's load.
 namespace {
-std::atomic<bool> watching{false};
+enum class At { Nothing, FirstRead, Close };
+std::atomic<At> watch_at{At::Nothing};
 QByteArray watched_path;
-std::shared_ptr<std::atomic<bool>> cancel_at_close;
+std::function<void()> watch_action;
+
+void on_call(At at, int fd) {
+    if (watch_at.load() != at) return;
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || QByteArray(target, length) != watched_path) return;
+    At expected = at;
+    if (watch_at.compare_exchange_strong(expected, At::Nothing)) watch_action();
+}
+
+// Watches `file` for the lifetime of the object.
+struct Watch {
+    Watch(At at, const QString& file, std::function<void()> action) {
+        watched_path = QFile::encodeName(file);
+        watch_action = std::move(action);
+        watch_at = at;
+    }
+    ~Watch() { watch_at = At::Nothing; }
+    bool fired() const { return watch_at.load() == At::Nothing; }
+};
 }  // namespace
 
 extern "C" int close(int fd) {
     using Close = int (*)(int);
     static const Close real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "close"));
-    if (watching.load()) {
-        char target[PATH_MAX];
-        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-        if (length > 0 && QByteArray(target, length) == watched_path) cancel_at_close->store(true);
-    }
+    on_call(At::Close, fd);
     return real(fd);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    on_call(At::FirstRead, fd);
+    return real(fd, buffer, count);
 }
 
 namespace orvane::library {
@@ -136,26 +161,19 @@ TEST_F(Duplicates, FilesChangedSinceTheScanAreErrorsNotGroups) {
 }
 
 TEST_F(Duplicates, AFileGrowingWhileHashedIsAnError) {
-    constexpr qint64 BIG = 48LL * 1024 * 1024;
+    constexpr qint64 BIG = 4 * HASH_BLOCK_SIZE;
     write_file(path("a-small.jpg"), pattern('s', 10));
     write_file(path("a-small2.jpg"), pattern('s', 10));
     write_file(path("b-big.jpg"), pattern('b', BIG));
     write_file(path("c-big.jpg"), pattern('b', BIG));
     scan();
-    // The first candidate reports at once; then start appending to the first big file while it is
-    // hashed.
-    std::thread writer;
-    auto grow = [&](qint64 done, qint64) {
-        if (done != 1 || writer.joinable()) return;
-        writer = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            QFile file(path("b-big.jpg"));
-            if (file.open(QIODevice::Append)) file.write(pattern('g', 4 * 1024 * 1024));
-        });
-    };
-    const DuplicateResult result = library.find_duplicates({}, grow);
-    ASSERT_TRUE(writer.joinable());
-    writer.join();
+    // The first big file grows just before its first block is read.
+    const Watch watch(At::FirstRead, path("b-big.jpg"), [&] {
+        QFile file(path("b-big.jpg"));
+        if (file.open(QIODevice::Append)) file.write(pattern('g', 4 * 1024 * 1024));
+    });
+    const DuplicateResult result = find();
+    ASSERT_TRUE(watch.fired()) << "b-big.jpg was never read";
     EXPECT_EQ(result.errors, 1);
     EXPECT_EQ(result.examined, 4);
     ASSERT_EQ(result.groups.size(), 1);
@@ -163,25 +181,18 @@ TEST_F(Duplicates, AFileGrowingWhileHashedIsAnError) {
 }
 
 TEST_F(Duplicates, CancellingStopsInsideALargeFile) {
-    constexpr qint64 BIG = 64LL * 1024 * 1024;
+    constexpr qint64 BIG = 4 * HASH_BLOCK_SIZE;
     write_file(path("a.jpg"), pattern('s', 10));
     write_file(path("a2.jpg"), pattern('s', 10));
     write_file(path("b.jpg"), pattern('b', BIG));
     write_file(path("c.jpg"), pattern('b', BIG));
     write_file(path("d.jpg"), pattern('b', BIG));
     scan();
+    // The cancel comes once the first big file has started to be read.
     const CancelFlag cancel = make_cancel_flag();
-    std::thread canceller;
-    auto cancel_soon = [&](qint64 done, qint64) {
-        if (done != 1 || canceller.joinable()) return;
-        canceller = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            cancel->store(true);
-        });
-    };
-    const DuplicateResult result = library.find_duplicates(cancel, cancel_soon);
-    ASSERT_TRUE(canceller.joinable());
-    canceller.join();
+    const Watch watch(At::FirstRead, path("b.jpg"), [&] { cancel->store(true); });
+    const DuplicateResult result = find(cancel);
+    ASSERT_TRUE(watch.fired()) << "b.jpg was never read";
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.examined, 3);  // the two small files and the big one being read
     EXPECT_EQ(result.errors, 0);
@@ -194,12 +205,9 @@ TEST_F(Duplicates, CancelAfterTheLastBlockStillLeavesTheCandidateOut) {
     write_file(path("a2.jpg"), pattern('a', 10));
     scan();
     const CancelFlag cancel = make_cancel_flag();
-    cancel_at_close = cancel;
-    watched_path = QFile::encodeName(path("a2.jpg"));
-    watching = true;
+    const Watch watch(At::Close, path("a2.jpg"), [&] { cancel->store(true); });
     const DuplicateResult result = library.find_duplicates(cancel);
-    watching = false;
-    ASSERT_TRUE(cancel->load()) << "a2.jpg was never closed";
+    ASSERT_TRUE(watch.fired()) << "a2.jpg was never closed";
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.examined, 2);
     EXPECT_EQ(result.errors, 0);
