@@ -13,6 +13,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "support/median_time.h"
+#include "support/test_photo.h"
 
 using namespace orvane::decoders;
 using Clock = std::chrono::steady_clock;
@@ -33,15 +34,7 @@ int main(int argc, char** argv) {
     initialize_decoders();
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
-    // Photo-like content: smooth gradients with noise, saved at quality 90.
-    vips::VImage x = vips::VImage::xyz(6000, 4000);
-    vips::VImage noise =
-        vips::VImage::gaussnoise(6000, 4000, vips::VImage::option()->set("sigma", 20));
-    vips::VImage rgb =
-        vips::VImage::bandjoin({(x.extract_band(0) / 24) + noise, (x.extract_band(1) / 16) + noise,
-                                ((x.extract_band(0) + x.extract_band(1)) / 40) + noise})
-            .cast(VIPS_FORMAT_UCHAR);
-    rgb.jpegsave(QFile::encodeName(jpeg).constData(), vips::VImage::option()->set("Q", 90));
+    if (!write_test_photo(jpeg, 6000, 4000, false)) return 1;
 
     const double ours = median_ms(runs, [&] {
         const Decoded record = decode(jpeg);

@@ -11,6 +11,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "support/median_time.h"
+#include "support/test_photo.h"
 #include "viewer/in_place_save.h"
 
 using namespace orvane;
@@ -21,17 +22,8 @@ int main(int argc, char** argv) {
     decoders::initialize_codec_library();
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
-    // Photo-like content: gradients with noise, quality 90, 4:2:0 (both sides on the block grid).
-    vips::VImage x = vips::VImage::xyz(6000, 4000);
-    vips::VImage noise =
-        vips::VImage::gaussnoise(6000, 4000, vips::VImage::option()->set("sigma", 20));
-    vips::VImage rgb =
-        vips::VImage::bandjoin({(x.extract_band(0) / 24) + noise, (x.extract_band(1) / 16) + noise,
-                                ((x.extract_band(0) + x.extract_band(1)) / 40) + noise})
-            .cast(VIPS_FORMAT_UCHAR);
-    rgb.jpegsave(
-        QFile::encodeName(jpeg).constData(),
-        vips::VImage::option()->set("Q", 90)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON));
+    // Photo-like content, 4:2:0 (both sides on the block grid).
+    if (!write_test_photo(jpeg, 6000, 4000, true)) return 1;
 
     int lossless_routes = 0;
     const double lossless = median_ms(runs, [&] {
