@@ -52,22 +52,27 @@ void fill(const library::Library& library, int rows) {
         insert.run();
     }
     db.commit();
-    db.execute("ANALYZE");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument runs only the cases whose figure contains it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     constexpr int ROWS = 1000000;
-    // Writing the catalogue takes minutes: it is kept in /tmp and used again while it holds the
-    // expected rows.
-    const QString folder = QDir::tempPath() + "/orvane-bench-catalogue-1m";
+    // Writing the catalogue takes minutes: it is kept (in ORVANE_BENCH_CATALOGUE, else in the
+    // temporary folder) and used again while it holds the expected rows.
+    const QString folder = qEnvironmentVariableIsSet("ORVANE_BENCH_CATALOGUE")
+                               ? qEnvironmentVariable("ORVANE_BENCH_CATALOGUE")
+                               : QDir::tempPath() + "/orvane-bench-catalogue-1m";
     QDir().mkpath(folder);
     const QString file = folder + "/biblioteca.sqlite3";
     library::Library library(file);
     qint64 present = 0;
     {
         library::Connection db = library.connect();
+        // The program never gathers planner statistics; neither does a catalogue measured here.
+        db.execute("DROP TABLE IF EXISTS sqlite_stat1");
         library::Statement count = db.prepare("SELECT count(*) FROM images");
         if (count.step()) present = count.integer(0);
     }
@@ -83,6 +88,10 @@ int main() {
         std::printf("(catalogue of %d rows from %s)\n", ROWS, qPrintable(file));
     }
 
+    // Indexes the catalogue lacks are built as a scan would build them, and timed.
+    const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });
+    std::printf("(missing indexes built in %.1f s)\n", index_seconds);
+
     struct Case {
         const char* figure;
         library::QueryOptions options;
@@ -92,27 +101,45 @@ int main() {
         {"page+count, name order", {.order = "name"}},
         {"page+count, size order", {.order = "size"}},
         {"page+count, capture order", {.order = "capture"}},
-        {"page+count, recent, page 3000 (last)", {.page = 3333}},
+        {"page+count, recent, page 1666 (middle)", {.page = 1666}},
+        {"page+count, recent, page 3333 (last)", {.page = 3333}},
+        {"page+count, name order, last page", {.order = "name", .page = 3333}},
+        {"page+count, size order, last page", {.order = "size", .page = 3333}},
+        {"page+count, capture order, last page", {.order = "capture", .page = 3333}},
         {"page+count, text 'praia' (20%)", {.search = "praia"}},
         {"page+count, text 'img_0012' (0.1%)", {.search = "img_0012"}},
+        {"page+count, text 'img' (all)", {.search = "img"}},
         {"page+count, text 'a' (all)", {.search = "a"}},
+        {"page+count, text 'pn' (10%)", {.search = "pn"}},
         {"page+count, text 'x' (none)", {.search = "x"}},
         {"page+count, text 'praia', name order", {.search = "praia", .order = "name"}},
         {"page+count, favourites", {.favorite = true}},
         {"page+count, extension png", {.ext = "png"}},
         {"page+count, with position", {.location = "gps"}},
+        {"page+count, without position", {.location = "no-gps"}},
+        {"page+count, favourites, name order", {.favorite = true, .order = "name"}},
         {"page+count, root folder (all rows)", {.folder = "/home/ana/fotos"}},
         {"page+count, root folder, name order", {.order = "name", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, size order", {.order = "size", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, capture order",
+         {.order = "capture", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, last page", {.page = 3333, .folder = "/home/ana/fotos"}},
         {"page+count, folder of one year (10%)", {.folder = "/home/ana/fotos/2019"}},
         {"page+count, one folder (0.1%)", {.folder = "/home/ana/fotos/2019/trabalho_0004"}},
         {"page+count, modified in 2020", {.date_from = "2020-01-01", .date_to = "2020-12-31"}},
         {"page+count, captured in 2020",
          {.date_from = "2020-01-01", .date_to = "2020-12-31", .date_field = "capture"}},
+        {"page+count, captured in 2020, name order",
+         {.order = "name",
+          .date_from = "2020-01-01",
+          .date_to = "2020-12-31",
+          .date_field = "capture"}},
         {"page+count, 2020 + text 'img_00'",
          {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
     };
     constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
+        if (!QString::fromUtf8(c.figure).contains(only)) continue;
         library::QueryPage page;
         library.query(c.options);  // warm the page cache
         double cpu_ms = 1e300;

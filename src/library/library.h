@@ -18,6 +18,10 @@ inline constexpr int MIN_SQLITE_VERSION = 3037000;
 // How long an operation waits for a locked database before it fails.
 inline constexpr int BUSY_TIMEOUT_MS = 15000;
 
+// A catalogue of at most this many rows gets its missing indexes when it is opened (well under
+// a second); a larger one when it is next scanned, on the scan's thread.
+inline constexpr qint64 INDEXES_AT_OPENING_ROWS = 20000;
+
 struct ScanResult {
     qint64 count = 0;   // files catalogued (written) by the scan
     qint64 errors = 0;  // refused roots, unreadable entries and folders
@@ -62,11 +66,17 @@ class Library {
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
 
+    // Builds the indexes that the catalogue lacks, each in its own transaction; scan() calls it
+    // first. Until they exist, queries give the same results, only more slowly. A set cancel
+    // flag stops the build at its next step, leaving the index being built absent.
+    void build_indexes(const CancelFlag& cancel = {}) const;
+
     // Whether the catalogue has its trigram index of names and folders.
     static bool has_search_index(Connection& db);
 
   private:
     void open();
+    static void create_missing_indexes(Connection& db);
     QString path_;
 };
 

@@ -28,10 +28,20 @@ inline constexpr AddedColumn ADDED_COLUMNS[] = {
 inline constexpr const char* CAPTURE_INDEX =
     "CREATE INDEX IF NOT EXISTS image_capture ON images(captured)";
 
-// Indexes that serve the name and size orders of the gallery's pages.
+// Indexes that serve the name, size and capture orders of the gallery's pages, ties included
+// (image_capture alone leaves the rows of one date, or the many without one, to be sorted).
 inline constexpr const char* ORDER_INDEXES =
     "CREATE INDEX IF NOT EXISTS image_name ON images(name COLLATE NOCASE, path);\n"
-    "CREATE INDEX IF NOT EXISTS image_size ON images(size DESC, path);\n";
+    "CREATE INDEX IF NOT EXISTS image_size ON images(size DESC, path);\n"
+    "CREATE INDEX IF NOT EXISTS image_capture_order ON images(captured DESC, path);\n";
+
+// Indexes that find a filter's rows without reading every row: favourites (few, so kept in the
+// recent order, which then needs no sort), extensions, and the rows that have a position.
+inline constexpr const char* FILTER_INDEXES =
+    "CREATE INDEX IF NOT EXISTS image_favorite ON images(mtime DESC, path) WHERE favorite=1;\n"
+    "CREATE INDEX IF NOT EXISTS image_ext ON images(ext);\n"
+    "CREATE INDEX IF NOT EXISTS image_position ON images(favorite)\n"
+    "  WHERE latitude IS NOT NULL AND longitude IS NOT NULL;\n";
 
 // The text search index: every row's name and folder, lower-cased as the search compares them,
 // cut into trigrams (case-sensitive, since the text is lower-cased already), under the row's id.

@@ -420,6 +420,13 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
             o.date_to = pick(bounds);
             o.date_field = random() % 3 == 0 ? "capture" : "modified";
             o.location = pick(locations);
+            // Pages at the end of the matches, the last one often short, are read from the end
+            // of the order.
+            if (random() % 3 == 0) {
+                const qint64 total = expected(o).second;
+                o.page =
+                    std::max<qint64>(0, (total - 1) / o.limit - static_cast<qint64>(random() % 3));
+            }
             SCOPED_TRACE(QString("%1 search '%2' favorite %3 ext '%4' order %5 limit %6 page %7 "
                                  "folder '%8' dates '%9'..'%10' %11 location '%12'")
                              .arg(tz, o.search)
