@@ -108,19 +108,29 @@ FolderRanges folder_ranges(const QString& folder) {
 
 // The rows of a subtree, counted from whichever side of the catalogue is smaller: a source root
 // holds most rows, and counting those outside it is then cheaper than counting those inside.
-qint64 count_subtree(Connection& db, const FolderRanges& ranges, qint64 rows_estimate) {
-    const qint64 half = rows_estimate / 2 + 1;
-    qint64 inside =
-        single_integer(db,
-                       QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM images WHERE "
-                                      "folder>=? AND folder<? LIMIT ?)"),
-                       {ranges.prefix, ranges.above, half});
-    if (inside >= half) {
-        inside = single_integer(db, QStringLiteral("SELECT count(*) FROM images")) -
-                 single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE folder<?"),
-                                {ranges.prefix}) -
-                 single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE folder>=?"),
-                                {ranges.above});
+// Each probe stops after `limit` rows, so a count walks a few times the smaller side's rows.
+qint64 count_subtree(Connection& db, const FolderRanges& ranges, qint64 small_share) {
+    auto count_up_to = [&](const char* condition, const QVariantList& values, qint64 limit) {
+        QVariantList parameters = values;
+        parameters << limit;
+        return single_integer(
+            db,
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM images WHERE %1 LIMIT ?)")
+                .arg(QString::fromUtf8(condition)),
+            parameters);
+    };
+    // Both sides are probed with a growing limit until one of them ends below it.
+    qint64 inside = 0;
+    for (qint64 limit = small_share + 1;; limit *= 4) {
+        inside = count_up_to("folder>=? AND folder<?", {ranges.prefix, ranges.above}, limit);
+        if (inside < limit) break;
+        const qint64 below = count_up_to("folder<?", {ranges.prefix}, limit);
+        const qint64 above = count_up_to("folder>=?", {ranges.above}, limit);
+        if (below < limit && above < limit) {
+            inside =
+                single_integer(db, QStringLiteral("SELECT count(*) FROM images")) - below - above;
+            break;
+        }
     }
     // The folder itself sorts before its prefix, except the file system's root, which is it.
     if (ranges.root < ranges.prefix) {
@@ -144,7 +154,7 @@ struct Filter {
 };
 
 // The count of the rows that all filters keep.
-qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 rows_estimate) {
+qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small_share) {
     if (filters.isEmpty()) {
         // Without conditions SQLite counts the entries of an index directly.
         return single_integer(db, QStringLiteral("SELECT count(*) FROM images"));
@@ -159,8 +169,8 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 rows_
         Filter position;
         position.counted.add(QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL"), {});
         with_position.append(position);
-        return count_matching(db, rest, rows_estimate) -
-               count_matching(db, with_position, rows_estimate);
+        return count_matching(db, rest, small_share) -
+               count_matching(db, with_position, small_share);
     }
     if (filters.size() == 1 && filters[0].kind == Filter::Kind::Text &&
         !filters[0].phrase.isEmpty()) {
@@ -168,7 +178,7 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 rows_
         return filters[0].hits;
     }
     if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
-        return count_subtree(db, filters[0].ranges, rows_estimate);
+        return count_subtree(db, filters[0].ranges, small_share);
     Where where;
     for (const Filter& filter : filters) where.add(filter.counted);
     return single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE ") + where.text(),
@@ -304,7 +314,7 @@ QueryPage Library::query(const QueryOptions& options) const {
     add_bound(options.date_to, false);
 
     QueryPage result;
-    result.total = count_matching(db, filters, rows_estimate);
+    result.total = count_matching(db, filters, small_share);
     const qint64 offset = options.page * options.limit;
     if (options.limit <= 0 || offset >= result.total) {
         db.commit();
