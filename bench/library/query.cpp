@@ -134,6 +134,13 @@ int main(int argc, char** argv) {
           .date_from = "2020-01-01",
           .date_to = "2020-12-31",
           .date_field = "capture"}},
+        {"page+count, captured in 2020, page 200 (last)",
+         {.page = 234,
+          .date_from = "2020-01-01",
+          .date_to = "2020-12-31",
+          .date_field = "capture"}},
+        {"page+count, modified in 2020, capture order",
+         {.order = "capture", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
         {"page+count, 2020 + text 'img_00'",
          {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
     };

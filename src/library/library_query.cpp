@@ -59,6 +59,10 @@ qint64 utc_midnight_ns(const QDate& date, qint64 days) {
 // A filter's text match may drive a count from the trigram index only while it keeps at most
 // this share of the rows (1/32); past it the other filters' indexes find fewer rows to test.
 constexpr qint64 SMALL_SHARE_DIVISOR = 32;
+// A capture range keeping at most this share of the rows (1/8) is paged by its own index in the
+// recent order.
+constexpr qint64 CORRELATED_SHARE_DIVISOR = 8;
+const char* const CAPTURE_TIME_INDEX = "image_capture_time";
 // What sorting one matching row costs against stepping over one row of the order's index.
 constexpr qint64 SORT_COST = 4;
 
@@ -81,6 +85,12 @@ struct Where {
 void bind_all(Statement& statement, const QVariantList& parameters, int first = 1) {
     int index = first;
     for (const QVariant& value : parameters) statement.bind(index++, value);
+}
+
+bool has_index(Connection& db, const char* name) {
+    Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    find.bind(1, QString::fromUtf8(name));
+    return find.step();
 }
 
 qint64 single_integer(Connection& db, const QString& sql, const QVariantList& parameters = {}) {
@@ -332,10 +342,35 @@ QueryPage Library::query(const QueryOptions& options) const {
                               static_cast<double>(skipped + taken) * static_cast<double>(rows) /
                                   static_cast<double>(result.total);
     Where page;
-    for (const Filter& filter : filters) page.add(sort_matches ? filter.counted : filter.walked);
-    Statement select = db.prepare(
-        QStringLiteral("SELECT * FROM images WHERE ") + page.text() + QStringLiteral(" ORDER BY ") +
-        order_clause(options.order, from_end) + QStringLiteral(" LIMIT ? OFFSET ?"));
+    QString source = QStringLiteral("images");
+    const bool capture_range =
+        !modified && (!options.date_from.isEmpty() || !options.date_to.isEmpty());
+    if (recent && capture_range && result.total * CORRELATED_SHARE_DIVISOR <= rows &&
+        has_index(db, CAPTURE_TIME_INDEX)) {
+        // Photos are mostly modified when they are taken, so the rows of a capture range lie
+        // together in the recent order, often far down it: a walk would pass every newer row
+        // first. The capture index also holds the times, so the time of the page's last row is
+        // found there, and only the rows up to that time are looked up and sorted.
+        for (const Filter& filter : filters) page.add(filter.counted);
+        source += QStringLiteral(" INDEXED BY ") + QString::fromUtf8(CAPTURE_TIME_INDEX);
+        Statement last =
+            db.prepare(QStringLiteral("SELECT mtime FROM ") + source + QStringLiteral(" WHERE ") +
+                       page.text() + QStringLiteral(" ORDER BY mtime ") +
+                       (from_end ? QStringLiteral("ASC") : QStringLiteral("DESC")) +
+                       QStringLiteral(" LIMIT 1 OFFSET ?"));
+        bind_all(last, page.parameters);
+        last.bind(static_cast<int>(page.parameters.size()) + 1, skipped + taken - 1);
+        if (last.step())
+            page.add(from_end ? QStringLiteral("mtime<=?") : QStringLiteral("mtime>=?"),
+                     {last.integer(0)});
+    } else {
+        for (const Filter& filter : filters)
+            page.add(sort_matches ? filter.counted : filter.walked);
+    }
+    Statement select =
+        db.prepare(QStringLiteral("SELECT * FROM ") + source + QStringLiteral(" WHERE ") +
+                   page.text() + QStringLiteral(" ORDER BY ") +
+                   order_clause(options.order, from_end) + QStringLiteral(" LIMIT ? OFFSET ?"));
     bind_all(select, page.parameters);
     const int limit_index = static_cast<int>(page.parameters.size()) + 1;
     select.bind(limit_index, taken);

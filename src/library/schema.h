@@ -36,10 +36,12 @@ inline constexpr const char* ORDER_INDEXES =
     "CREATE INDEX IF NOT EXISTS image_capture_order ON images(captured DESC, path);\n";
 
 // Indexes that find a filter's rows without reading every row: favourites (few, so kept in the
-// recent order, which then needs no sort), extensions, and the rows that have a position.
+// recent order, which then needs no sort), extensions, capture dates with the modification
+// times (to page a capture range in the recent order), and the rows that have a position.
 inline constexpr const char* FILTER_INDEXES =
     "CREATE INDEX IF NOT EXISTS image_favorite ON images(mtime DESC, path) WHERE favorite=1;\n"
     "CREATE INDEX IF NOT EXISTS image_ext ON images(ext);\n"
+    "CREATE INDEX IF NOT EXISTS image_capture_time ON images(captured, mtime);\n"
     "CREATE INDEX IF NOT EXISTS image_position ON images(favorite)\n"
     "  WHERE latitude IS NOT NULL AND longitude IS NOT NULL;\n";
 

@@ -119,7 +119,7 @@ TEST_F(CatalogueDatabase, LargeCatalogueGetsLaterIndexesFromBuildIndexesNotWhenO
             "DROP TRIGGER image_text_insert; DROP TRIGGER image_text_delete;"
             "DROP TRIGGER image_text_update; DROP TABLE image_text; DROP INDEX image_name;"
             "DROP INDEX image_size; DROP INDEX image_capture_order; DROP INDEX image_favorite;"
-            "DROP INDEX image_ext;"
+            "DROP INDEX image_ext; DROP INDEX image_capture_time;"
             "DROP INDEX image_position;");
         Statement fill = db.prepare(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?)\n"
