@@ -87,6 +87,23 @@ void bind_all(Statement& statement, const QVariantList& parameters, int first = 
     for (const QVariant& value : parameters) statement.bind(index++, value);
 }
 
+// SQLite's LIKE folds the case of the ASCII letters alone, as its lower() does, so for a
+// lower-cased text t "x LIKE '%t%'" keeps the rows of "instr(lower(x),t)>0", at a fraction of
+// the cost. A library built to fold more (with ICU) is found out here and not used so.
+bool like_folds_ascii_only(Connection& db) {
+    Statement probe = db.prepare(
+        "SELECT 'Aa' LIKE 'aA' AND NOT 'É' LIKE 'é' AND NOT 'é' LIKE 'É' AND NOT 'ǅ' LIKE 'ǆ'");
+    return probe.step() && probe.integer(0) == 1;
+}
+
+// The LIKE pattern of any row containing `text`, its wildcards and the escape taken literally.
+QString like_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
 bool has_index(Connection& db, const char* name) {
     Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
     find.bind(1, QString::fromUtf8(name));
@@ -219,10 +236,17 @@ QueryPage Library::query(const QueryOptions& options) const {
         // A text found in the name or in the folder is also found in the path, which every
         // order's index holds: testing the path first spares reading the rows that cannot
         // match. The exact test follows.
-        const QString plain = QStringLiteral(
-            "instr(lower(path),?)>0 AND "
-            "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)");
-        text.walked.add(plain, {needle, needle, needle});
+        if (like_folds_ascii_only(db)) {
+            const QString pattern = like_pattern(needle);
+            text.walked.add(
+                QStringLiteral("path LIKE ? ESCAPE '\\' AND "
+                               "(name LIKE ? ESCAPE '\\' OR folder LIKE ? ESCAPE '\\')"),
+                {pattern, pattern, pattern});
+        } else {
+            text.walked.add(QStringLiteral("instr(lower(path),?)>0 AND "
+                                           "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)"),
+                            {needle, needle, needle});
+        }
         // Three characters or more: the trigram index of the lower-cased names and folders
         // holds exactly the rows whose name or folder contains the text.
         if (needle.toUcs4().size() >= 3 && has_search_index(db)) {

@@ -305,7 +305,8 @@ class QueryEquivalence : public Query {
                                      "/"};
         const QStringList stems = {"IMG_0", "img_1", "Praia", QString::fromUtf8("ção"),
                                    "DSC",   "a_b",   "50%",   QString::fromUtf8("Éclair"),
-                                   "x",     "fotos", "\"q\"", QString::fromUtf8("📷")};
+                                   "x",     "fotos", "\"q\"", QString::fromUtf8("📷"),
+                                   "b\\_c", "\u212A"};
         const QStringList exts = {"jpg", "JPG", "png", "heic"};
         const qint64 dst_start = 1541300400LL;  // 2018-11-04 03:00 UTC, local midnight in Brazil
         std::vector<Row> rows;
@@ -393,9 +394,10 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     std::mt19937 random(13);
     fill(random);
     const QStringList searches = {
-        "",           "",       "a",  "IMG",        "img_0", "praia", "os/",        "fotos", "50%",
-        "a_b",        "\"q",    "x1", "renomeada1", "ção",   "ÇÃO",   "É",          "é",     "📷",
-        "dia 2/nada", "viagem", "j",  "pg",         "jpg",   "cl",    "inexistente"};
+        "",           "",       "a",  "IMG",        "img_0", "praia", "os/",         "fotos", "50%",
+        "a_b",        "\"q",    "x1", "renomeada1", "ção",   "ÇÃO",   "É",           "é",     "📷",
+        "dia 2/nada", "viagem", "j",  "pg",         "jpg",   "cl",    "inexistente", "\\",    "\\_",
+        "%",          "_c",     "k",  "\u212A"};
     const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
                                  "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
     const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
