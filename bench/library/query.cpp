@@ -92,9 +92,12 @@ int main(int argc, char** argv) {
     const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });
     std::printf("(missing indexes built in %.1f s)\n", index_seconds);
 
+    // A write between two runs makes every count be made again, as it is for the first page of
+    // a filter; a case whose count is kept reads the page after one of the same filter.
     struct Case {
         const char* figure;
         library::QueryOptions options;
+        bool count_kept = false;
     };
     const Case cases[] = {
         {"page+count, default order (recent)", {}},
@@ -143,18 +146,31 @@ int main(int argc, char** argv) {
          {.order = "capture", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
         {"page+count, 2020 + text 'img_00'",
          {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
+        {"next page, count kept, text 'a'", {.search = "a", .page = 1}, true},
+        {"next page, count kept, text 'x'", {.search = "x", .page = 1}, true},
+        {"next page, count kept, text 'pn'", {.search = "pn", .page = 1}, true},
+        {"next page, count kept, text 'praia'", {.search = "praia", .page = 1}, true},
+    };
+    auto forget_counts = [&] {
+        library::Connection db = library.connect();
+        db.execute(
+            "UPDATE images SET favorite=favorite WHERE rowid=(SELECT max(rowid) FROM images)");
     };
     constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
         if (!QString::fromUtf8(c.figure).contains(only)) continue;
         library::QueryPage page;
-        library.query(c.options);  // warm the page cache
+        library::QueryOptions first_page = c.options;
+        first_page.page = 0;
+        library.query(first_page);  // warms the file cache; keeps the count of the filter
         double cpu_ms = 1e300;
-        const double ms = 1000 * bench::best_of(5, [&] {
-                              const double cpu_start = bench::cpu_seconds();
-                              page = library.query(c.options);
-                              cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
-                          });
+        double ms = 1e300;
+        for (int run = 0; run < 5; ++run) {
+            if (!c.count_kept) forget_counts();
+            const double cpu_start = bench::cpu_seconds();
+            ms = std::min(ms, 1000 * bench::seconds_of([&] { page = library.query(c.options); }));
+            cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
+        }
         const QString ours = QString("%1 ms (cpu %2 ms)").arg(ms, 0, 'f', 1).arg(cpu_ms, 0, 'f', 1);
         const QString anchor = QString("%1 rows, total %2; x%3 of the target")
                                    .arg(page.rows.size())

@@ -45,6 +45,9 @@ void Library::open() {
         db.execute(sql.toUtf8().constData());
     }
     db.commit();
+    db.begin_write();
+    db.execute(CHANGE_COUNTER);
+    db.commit();
     db.execute(CAPTURE_INDEX);
     // Indexes added by later versions take minutes to build over a million rows: a large
     // catalogue gets them from its next scan instead of keeping whoever opens it waiting.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
 #include "library/cancel_flag.h"
+#include "library/count_cache.h"
 #include "library/duplicate_result.h"
 #include "library/path_forms.h"
 #include "library/query_options.h"
@@ -78,6 +81,8 @@ class Library {
     void open();
     static void create_missing_indexes(Connection& db);
     QString path_;
+    // Shared by copies: they read the same catalogue.
+    std::shared_ptr<CountCache> counts_ = std::make_shared<CountCache>();
 };
 
 }  // namespace orvane::library

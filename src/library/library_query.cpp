@@ -1,5 +1,6 @@
 // Library::query: one page of the filtered, ordered catalogue.
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <QDate>
@@ -227,6 +228,14 @@ QueryPage Library::query(const QueryOptions& options) const {
     const qint64 small_share = rows_estimate / SMALL_SHARE_DIVISOR + 1;
     const bool recent = options.order == QStringLiteral("recent");
     const bool capture_order = options.order == QStringLiteral("capture");
+    // Counts already made at this state of the catalogue are taken from the cache.
+    const qint64 changes = single_integer(db, QStringLiteral("SELECT count FROM image_changes"));
+    auto remembered = [&](const QString& key, const std::function<qint64()>& count) {
+        if (const std::optional<qint64> known = counts_->find(key, changes)) return *known;
+        const qint64 value = count();
+        counts_->store(key, changes, value);
+        return value;
+    };
     QList<Filter> filters;
 
     if (!options.search.isEmpty()) {
@@ -251,9 +260,11 @@ QueryPage Library::query(const QueryOptions& options) const {
         // holds exactly the rows whose name or folder contains the text.
         if (needle.toUcs4().size() >= 3 && has_search_index(db)) {
             text.phrase = u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
-            text.hits = single_integer(
-                db, QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
-                {text.phrase});
+            text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
+                return single_integer(
+                    db, QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
+                    {text.phrase});
+            });
             // Many hits: the other filters drive, and the hits are a set to look rows up in.
             const QString indexed =
                 QStringLiteral("%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)")
@@ -348,7 +359,25 @@ QueryPage Library::query(const QueryOptions& options) const {
     add_bound(options.date_to, false);
 
     QueryPage result;
-    result.total = count_matching(db, filters, small_share);
+    // A local calendar date depends on the time zone, which may change between two pages.
+    const bool local_dates =
+        modified && !(options.date_from.isEmpty() && options.date_to.isEmpty());
+    const auto count = [&] { return count_matching(db, filters, small_share); };
+    if (local_dates) {
+        result.total = count();
+    } else {
+        const QString key = QStringList{QStringLiteral("total:"),
+                                        options.search,
+                                        options.favorite ? "1" : "0",
+                                        options.ext,
+                                        options.folder,
+                                        options.date_from,
+                                        options.date_to,
+                                        options.date_field,
+                                        options.location}
+                                .join(u'\u0000');
+        result.total = remembered(key, count);
+    }
     const qint64 offset = options.page * options.limit;
     if (options.limit <= 0 || offset >= result.total) {
         db.commit();

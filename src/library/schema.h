@@ -73,6 +73,23 @@ inline constexpr const char* SEARCH_INDEX =
     "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
     "END;\n";
 
+// A count of the changes that can alter a query's result, kept by triggers whoever writes, so
+// that a count remembered between the pages of one filter is known to be still right. The
+// scan's stamps of unchanged rows (seen) and metadata_read leave it alone.
+inline constexpr const char* CHANGE_COUNTER =
+    "CREATE TABLE IF NOT EXISTS image_changes(count INTEGER NOT NULL);\n"
+    "INSERT INTO image_changes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM image_changes);\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_insert AFTER INSERT ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_delete AFTER DELETE ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_update AFTER UPDATE OF\n"
+    "  path,folder,name,ext,size,mtime,favorite,captured,latitude,longitude ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n";
+
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,
 // seen, captured, latitude, longitude. `favorite` is never written, so it survives rescans.
 inline constexpr const char* UPSERT_IMAGE =

@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include <QTemporaryDir>
@@ -82,6 +83,61 @@ TEST_F(Query, DefaultsGiveTheMostRecentPageAndTheTotal) {
     const QueryPage beyond = library.query({.page = 7});
     EXPECT_TRUE(beyond.rows.isEmpty());
     EXPECT_EQ(beyond.total, 350);
+}
+
+// Counts are remembered between the pages of a filter; every kind of write must make them
+// counted again, whoever makes it.
+TEST_F(Query, RememberedCountsFollowEveryWrite) {
+    add({{.path = "/f/praia1.jpg"}, {.path = "/f/b.jpg", .favorite = true}, {.path = "/g/a.jpg"}});
+    const Library other(library.path());  // another object on the file, with its own memory
+    struct Filter {
+        QueryOptions options;
+        QString plain;
+    };
+    const Filter filters[] = {
+        {{.search = "a"}, "instr(lower(name),'a')>0 OR instr(lower(folder),'a')>0"},
+        {{.search = "PRAIA"}, "instr(lower(name),'praia')>0 OR instr(lower(folder),'praia')>0"},
+        {{.favorite = true}, "favorite=1"},
+        {{.folder = "/f"}, "folder='/f'"},
+        {{.location = "no-gps"}, "latitude IS NULL OR longitude IS NULL"},
+    };
+    struct Write {
+        const char* what;
+        std::function<void()> make;
+    };
+    auto sql = [&](const char* statement) {
+        return [this, statement] {
+            Connection db = library.connect();
+            db.execute(statement);
+        };
+    };
+    const Write writes[] = {
+        {"nothing", [] {}},
+        {"insert", sql("INSERT INTO images(path,folder,name,ext,size,mtime,seen) "
+                       "VALUES('/f/praia2.jpg','/f','praia2.jpg','jpg',1,1,'1')")},
+        {"favourite", [&] { library.favorite("/f/praia1.jpg", true); }},
+        {"favourite by another object", [&] { other.favorite("/g/a.jpg", true); }},
+        {"rename", sql("UPDATE images SET name='c.jpg',path='/f/c.jpg' WHERE path='/f/b.jpg'")},
+        {"position", sql("UPDATE images SET latitude=1,longitude=2 WHERE path='/g/a.jpg'")},
+        {"move", sql("UPDATE images SET folder='/g',path='/g/praia2.jpg' "
+                     "WHERE path='/f/praia2.jpg'")},
+        {"delete", sql("DELETE FROM images WHERE path='/f/praia1.jpg'")},
+    };
+    for (const Write& write : writes) {
+        write.make();
+        for (const Filter& filter : filters) {
+            for (const Library* reader : {static_cast<const Library*>(&library), &other}) {
+                for (qint64 page : {0, 1}) {
+                    QueryOptions options = filter.options;
+                    options.page = page;
+                    options.limit = 1;
+                    EXPECT_EQ(reader->query(options).total,
+                              testing::row_count(library, filter.plain))
+                        << write.what << ": " << filter.plain.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Query, TextSearchIsALiteralSubstringOfNameOrFolder) {
