@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
                                : QDir::tempPath() + "/orvane-bench-catalogue-1m";
     QDir().mkpath(folder);
     const QString file = folder + "/biblioteca.sqlite3";
+    const auto open_start = std::chrono::steady_clock::now();
     library::Library library(file);
+    std::printf(
+        "(catalogue opened in %.2f s)\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - open_start).count());
     qint64 present = 0;
     {
         library::Connection db = library.connect();
