@@ -396,27 +396,37 @@ QueryPage Library::query(const QueryOptions& options) const {
                                   static_cast<double>(result.total);
     Where page;
     QString source = QStringLiteral("images");
-    const bool capture_range =
-        !modified && (!options.date_from.isEmpty() || !options.date_to.isEmpty());
-    if (recent && capture_range && result.total * CORRELATED_SHARE_DIVISOR <= rows &&
-        has_index(db, CAPTURE_TIME_INDEX)) {
-        // Photos are mostly modified when they are taken, so the rows of a capture range lie
-        // together in the recent order, often far down it: a walk would pass every newer row
-        // first. The capture index also holds the times, so the time of the page's last row is
-        // found there, and only the rows up to that time are looked up and sorted.
-        for (const Filter& filter : filters) page.add(filter.counted);
-        source += QStringLiteral(" INDEXED BY ") + QString::fromUtf8(CAPTURE_TIME_INDEX);
+    // Photos are mostly modified when they are taken, so the rows of a range of one of the two
+    // dates lie together in the order of the other, often far down it: a walk would pass every
+    // row before them first. The capture index also holds the times, so the order's first
+    // column is read there for the page's last row, and only the rows up to that value are
+    // looked up and sorted. Rows without a capture date, last in the capture order, are left to
+    // the other plans.
+    QString bounded_column;
+    const bool date_range = !options.date_from.isEmpty() || !options.date_to.isEmpty();
+    if (date_range && result.total * CORRELATED_SHARE_DIVISOR <= rows) {
+        if (recent && !modified) bounded_column = QStringLiteral("mtime");
+        if (capture_order && modified && !from_end) bounded_column = QStringLiteral("captured");
+    }
+    if (!bounded_column.isEmpty() && has_index(db, CAPTURE_TIME_INDEX)) {
+        Where counted;
+        for (const Filter& filter : filters) counted.add(filter.counted);
+        const QString indexed =
+            QStringLiteral("images INDEXED BY ") + QString::fromUtf8(CAPTURE_TIME_INDEX);
         Statement last =
-            db.prepare(QStringLiteral("SELECT mtime FROM ") + source + QStringLiteral(" WHERE ") +
-                       page.text() + QStringLiteral(" ORDER BY mtime ") +
-                       (from_end ? QStringLiteral("ASC") : QStringLiteral("DESC")) +
-                       QStringLiteral(" LIMIT 1 OFFSET ?"));
-        bind_all(last, page.parameters);
-        last.bind(static_cast<int>(page.parameters.size()) + 1, skipped + taken - 1);
-        if (last.step())
-            page.add(from_end ? QStringLiteral("mtime<=?") : QStringLiteral("mtime>=?"),
-                     {last.integer(0)});
-    } else {
+            db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 %4 LIMIT 1 OFFSET ?")
+                           .arg(bounded_column, indexed, counted.text(),
+                                from_end ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+        bind_all(last, counted.parameters);
+        last.bind(static_cast<int>(counted.parameters.size()) + 1, skipped + taken - 1);
+        if (last.step() && !last.is_null(0)) {
+            page = counted;
+            page.add(bounded_column + (from_end ? QStringLiteral("<=?") : QStringLiteral(">=?")),
+                     {last.value(0)});
+            source = indexed;
+        }
+    }
+    if (source == QStringLiteral("images")) {
         for (const Filter& filter : filters)
             page.add(sort_matches ? filter.counted : filter.walked);
     }
