@@ -430,10 +430,18 @@ QueryPage Library::query(const QueryOptions& options) const {
         for (const Filter& filter : filters)
             page.add(sort_matches ? filter.counted : filter.walked);
     }
-    Statement select =
-        db.prepare(QStringLiteral("SELECT * FROM ") + source + QStringLiteral(" WHERE ") +
-                   page.text() + QStringLiteral(" ORDER BY ") +
-                   order_clause(options.order, from_end) + QStringLiteral(" LIMIT ? OFFSET ?"));
+    const QString order = order_clause(options.order, from_end);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                      .arg(source, page.text(), order);
+    if (filters.isEmpty()) {
+        // Without filters the rows skipped are counted in the order's index alone, and only
+        // the page's rows are read.
+        sql = QStringLiteral(
+                  "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
+                  "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
+                  .arg(order);
+    }
+    Statement select = db.prepare(sql);
     bind_all(select, page.parameters);
     const int limit_index = static_cast<int>(page.parameters.size()) + 1;
     select.bind(limit_index, taken);
