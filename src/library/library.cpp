@@ -45,9 +45,16 @@ void Library::open() {
         db.execute(sql.toUtf8().constData());
     }
     db.commit();
-    db.begin_write();
-    db.execute(CHANGE_COUNTER);
-    db.commit();
+    {
+        // Written once: an opening that finds it takes no write lock.
+        Statement counter = db.prepare(
+            "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='image_changes_update'");
+        if (!counter.step()) {
+            db.begin_write();
+            db.execute(CHANGE_COUNTER);
+            db.commit();
+        }
+    }
     db.execute(CAPTURE_INDEX);
     // Indexes added by later versions take minutes to build over a million rows: a large
     // catalogue gets them from its next scan instead of keeping whoever opens it waiting.
