@@ -60,8 +60,8 @@ qint64 utc_midnight_ns(const QDate& date, qint64 days) {
 // A filter's text match may drive a count from the trigram index only while it keeps at most
 // this share of the rows (1/32); past it the other filters' indexes find fewer rows to test.
 constexpr qint64 SMALL_SHARE_DIVISOR = 32;
-// A capture range keeping at most this share of the rows (1/8) is paged by its own index in the
-// recent order.
+// A range of one of the two dates keeping at most this share of the rows (1/8) is paged in the
+// order of the other date through the capture index that holds both.
 constexpr qint64 CORRELATED_SHARE_DIVISOR = 8;
 const char* const CAPTURE_TIME_INDEX = "image_capture_time";
 // What sorting one matching row costs against stepping over one row of the order's index.
