@@ -52,22 +52,31 @@ void fill(const library::Library& library, int rows) {
         insert.run();
     }
     db.commit();
-    db.execute("ANALYZE");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument runs only the cases whose figure contains it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     constexpr int ROWS = 1000000;
-    // Writing the catalogue takes minutes: it is kept in /tmp and used again while it holds the
-    // expected rows.
-    const QString folder = QDir::tempPath() + "/orvane-bench-catalogue-1m";
+    // Writing the catalogue takes minutes: it is kept (in ORVANE_BENCH_CATALOGUE, else in the
+    // temporary folder) and used again while it holds the expected rows.
+    const QString folder = qEnvironmentVariableIsSet("ORVANE_BENCH_CATALOGUE")
+                               ? qEnvironmentVariable("ORVANE_BENCH_CATALOGUE")
+                               : QDir::tempPath() + "/orvane-bench-catalogue-1m";
     QDir().mkpath(folder);
     const QString file = folder + "/biblioteca.sqlite3";
+    const auto open_start = std::chrono::steady_clock::now();
     library::Library library(file);
+    std::printf(
+        "(catalogue opened in %.2f s)\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - open_start).count());
     qint64 present = 0;
     {
         library::Connection db = library.connect();
+        // The program never gathers planner statistics; neither does a catalogue measured here.
+        db.execute("DROP TABLE IF EXISTS sqlite_stat1");
         library::Statement count = db.prepare("SELECT count(*) FROM images");
         if (count.step()) present = count.integer(0);
     }
@@ -83,44 +92,89 @@ int main() {
         std::printf("(catalogue of %d rows from %s)\n", ROWS, qPrintable(file));
     }
 
+    // Indexes the catalogue lacks are built as a scan would build them, and timed.
+    const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });
+    std::printf("(missing indexes built in %.1f s)\n", index_seconds);
+
+    // A write between two runs makes every count be made again, as it is for the first page of
+    // a filter; a case whose count is kept reads the page after one of the same filter.
     struct Case {
         const char* figure;
         library::QueryOptions options;
+        bool count_kept = false;
     };
     const Case cases[] = {
         {"page+count, default order (recent)", {}},
         {"page+count, name order", {.order = "name"}},
         {"page+count, size order", {.order = "size"}},
         {"page+count, capture order", {.order = "capture"}},
-        {"page+count, recent, page 3000 (last)", {.page = 3333}},
+        {"page+count, recent, page 1666 (middle)", {.page = 1666}},
+        {"page+count, recent, page 3333 (last)", {.page = 3333}},
+        {"page+count, name order, last page", {.order = "name", .page = 3333}},
+        {"page+count, size order, last page", {.order = "size", .page = 3333}},
+        {"page+count, capture order, last page", {.order = "capture", .page = 3333}},
         {"page+count, text 'praia' (20%)", {.search = "praia"}},
         {"page+count, text 'img_0012' (0.1%)", {.search = "img_0012"}},
+        {"page+count, text 'img' (all)", {.search = "img"}},
         {"page+count, text 'a' (all)", {.search = "a"}},
+        {"page+count, text 'pn' (10%)", {.search = "pn"}},
         {"page+count, text 'x' (none)", {.search = "x"}},
         {"page+count, text 'praia', name order", {.search = "praia", .order = "name"}},
         {"page+count, favourites", {.favorite = true}},
         {"page+count, extension png", {.ext = "png"}},
         {"page+count, with position", {.location = "gps"}},
+        {"page+count, without position", {.location = "no-gps"}},
+        {"page+count, favourites, name order", {.favorite = true, .order = "name"}},
         {"page+count, root folder (all rows)", {.folder = "/home/ana/fotos"}},
         {"page+count, root folder, name order", {.order = "name", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, size order", {.order = "size", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, capture order",
+         {.order = "capture", .folder = "/home/ana/fotos"}},
+        {"page+count, root folder, last page", {.page = 3333, .folder = "/home/ana/fotos"}},
         {"page+count, folder of one year (10%)", {.folder = "/home/ana/fotos/2019"}},
         {"page+count, one folder (0.1%)", {.folder = "/home/ana/fotos/2019/trabalho_0004"}},
         {"page+count, modified in 2020", {.date_from = "2020-01-01", .date_to = "2020-12-31"}},
         {"page+count, captured in 2020",
          {.date_from = "2020-01-01", .date_to = "2020-12-31", .date_field = "capture"}},
+        {"page+count, captured in 2020, name order",
+         {.order = "name",
+          .date_from = "2020-01-01",
+          .date_to = "2020-12-31",
+          .date_field = "capture"}},
+        {"page+count, captured in 2020, page 200 (last)",
+         {.page = 234,
+          .date_from = "2020-01-01",
+          .date_to = "2020-12-31",
+          .date_field = "capture"}},
+        {"page+count, modified in 2020, capture order",
+         {.order = "capture", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
         {"page+count, 2020 + text 'img_00'",
          {.search = "img_00", .date_from = "2020-01-01", .date_to = "2020-12-31"}},
+        {"next page, count kept, text 'a'", {.search = "a", .page = 1}, true},
+        {"next page, count kept, text 'x'", {.search = "x", .page = 1}, true},
+        {"next page, count kept, text 'pn'", {.search = "pn", .page = 1}, true},
+        {"next page, count kept, text 'praia'", {.search = "praia", .page = 1}, true},
+    };
+    auto forget_counts = [&] {
+        library::Connection db = library.connect();
+        db.execute(
+            "UPDATE images SET favorite=favorite WHERE rowid=(SELECT max(rowid) FROM images)");
     };
     constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
+        if (!QString::fromUtf8(c.figure).contains(only)) continue;
         library::QueryPage page;
-        library.query(c.options);  // warm the page cache
+        library::QueryOptions first_page = c.options;
+        first_page.page = 0;
+        library.query(first_page);  // warms the file cache; keeps the count of the filter
         double cpu_ms = 1e300;
-        const double ms = 1000 * bench::best_of(5, [&] {
-                              const double cpu_start = bench::cpu_seconds();
-                              page = library.query(c.options);
-                              cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
-                          });
+        double ms = 1e300;
+        for (int run = 0; run < 5; ++run) {
+            if (!c.count_kept) forget_counts();
+            const double cpu_start = bench::cpu_seconds();
+            ms = std::min(ms, 1000 * bench::seconds_of([&] { page = library.query(c.options); }));
+            cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
+        }
         const QString ours = QString("%1 ms (cpu %2 ms)").arg(ms, 0, 'f', 1).arg(cpu_ms, 0, 'f', 1);
         const QString anchor = QString("%1 rows, total %2; x%3 of the target")
                                    .arg(page.rows.size())

@@ -45,8 +45,40 @@ void Library::open() {
         db.execute(sql.toUtf8().constData());
     }
     db.commit();
+    {
+        // Written once: an opening that finds it takes no write lock.
+        Statement counter = db.prepare(
+            "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='image_changes_update'");
+        if (!counter.step()) {
+            db.begin_write();
+            db.execute(CHANGE_COUNTER);
+            db.commit();
+        }
+    }
     db.execute(CAPTURE_INDEX);
+    // Indexes added by later versions take minutes to build over a million rows: a large
+    // catalogue gets them from its next scan instead of keeping whoever opens it waiting.
+    qint64 rows = 0;
+    {
+        Statement largest = db.prepare("SELECT coalesce(max(rowid),0) FROM images");
+        if (largest.step()) rows = largest.integer(0);
+    }
+    if (rows <= INDEXES_AT_OPENING_ROWS) create_missing_indexes(db);
+}
+
+void Library::build_indexes(const CancelFlag& cancel) const {
+    Connection db = connect();
+    db.interrupt_when(cancel);
+    try {
+        create_missing_indexes(db);
+    } catch (const DatabaseError&) {
+        if (!is_cancelled(cancel)) throw;
+    }
+}
+
+void Library::create_missing_indexes(Connection& db) {
     db.execute(ORDER_INDEXES);
+    db.execute(FILTER_INDEXES);
     if (!has_search_index(db)) {
         // Built once, in one transaction with its triggers. An SQLite without FTS5 leaves the
         // catalogue without it, and the search then reads every row.
@@ -55,7 +87,7 @@ void Library::open() {
             db.execute(SEARCH_INDEX);
             db.commit();
         } catch (const DatabaseError& error) {
-            db.execute("ROLLBACK");
+            if (db.in_transaction()) db.execute("ROLLBACK");
             if (!QString::fromUtf8(error.what()).startsWith(QStringLiteral("no such"))) throw;
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
 #include "library/cancel_flag.h"
+#include "library/count_cache.h"
 #include "library/duplicate_result.h"
 #include "library/path_forms.h"
 #include "library/query_options.h"
@@ -17,6 +20,10 @@ inline constexpr int MIN_SQLITE_VERSION = 3037000;
 
 // How long an operation waits for a locked database before it fails.
 inline constexpr int BUSY_TIMEOUT_MS = 15000;
+
+// A catalogue of at most this many rows gets its missing indexes when it is opened (well under
+// a second); a larger one when it is next scanned, on the scan's thread.
+inline constexpr qint64 INDEXES_AT_OPENING_ROWS = 20000;
 
 struct ScanResult {
     qint64 count = 0;   // files catalogued (written) by the scan
@@ -62,12 +69,20 @@ class Library {
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
 
+    // Builds the indexes that the catalogue lacks, each in its own transaction; scan() calls it
+    // first. Until they exist, queries give the same results, only more slowly. A set cancel
+    // flag stops the build at its next step, leaving the index being built absent.
+    void build_indexes(const CancelFlag& cancel = {}) const;
+
     // Whether the catalogue has its trigram index of names and folders.
     static bool has_search_index(Connection& db);
 
   private:
     void open();
+    static void create_missing_indexes(Connection& db);
     QString path_;
+    // Shared by copies: they read the same catalogue.
+    std::shared_ptr<CountCache> counts_ = std::make_shared<CountCache>();
 };
 
 }  // namespace orvane::library

@@ -1,4 +1,6 @@
 // Library::query: one page of the filtered, ordered catalogue.
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <QDate>
@@ -29,11 +31,18 @@ QDate checked_date(const QString& bound, bool& padded) {
         QStringLiteral("Data inválida: '%1' não segue o formato AAAA-MM-DD").arg(bound));
 }
 
-QString order_clause(const QString& order) {
-    if (order == QStringLiteral("recent")) return QStringLiteral("mtime DESC,path");
-    if (order == QStringLiteral("name")) return QStringLiteral("name COLLATE NOCASE,path");
-    if (order == QStringLiteral("size")) return QStringLiteral("size DESC,path");
-    if (order == QStringLiteral("capture")) return QStringLiteral("captured DESC,path");
+// The order clause, or the same order read from its end.
+QString order_clause(const QString& order, bool from_end) {
+    if (order == QStringLiteral("recent"))
+        return from_end ? QStringLiteral("mtime ASC,path DESC") : QStringLiteral("mtime DESC,path");
+    if (order == QStringLiteral("name"))
+        return from_end ? QStringLiteral("name COLLATE NOCASE DESC,path DESC")
+                        : QStringLiteral("name COLLATE NOCASE,path");
+    if (order == QStringLiteral("size"))
+        return from_end ? QStringLiteral("size ASC,path DESC") : QStringLiteral("size DESC,path");
+    if (order == QStringLiteral("capture"))
+        return from_end ? QStringLiteral("captured ASC,path DESC")
+                        : QStringLiteral("captured DESC,path");
     throw OrderLookupError(QStringLiteral("Ordem desconhecida: '%1'").arg(order));
 }
 
@@ -48,9 +57,15 @@ qint64 utc_midnight_ns(const QDate& date, qint64 days) {
     return day * NS_PER_DAY;
 }
 
-// A page may walk a filter's own index instead of the order's only when the filter keeps at most
-// this share of the rows (1/32): sorting more would cost more than skipping the others.
+// A filter's text match may drive a count from the trigram index only while it keeps at most
+// this share of the rows (1/32); past it the other filters' indexes find fewer rows to test.
 constexpr qint64 SMALL_SHARE_DIVISOR = 32;
+// A range of one of the two dates keeping at most this share of the rows (1/8) is paged in the
+// order of the other date through the capture index that holds both.
+constexpr qint64 CORRELATED_SHARE_DIVISOR = 8;
+const char* const CAPTURE_TIME_INDEX = "image_capture_time";
+// What sorting one matching row costs against stepping over one row of the order's index.
+constexpr qint64 SORT_COST = 4;
 
 // Conditions joined by AND, with their parameters in order.
 struct Where {
@@ -60,108 +75,246 @@ struct Where {
         conditions << condition;
         parameters << values;
     }
+    void add(const Where& other) {
+        conditions << other.conditions.mid(1);
+        parameters << other.parameters;
+    }
+    bool empty() const { return conditions.size() == 1; }
     QString text() const { return conditions.join(QStringLiteral(" AND ")); }
 };
 
-void bind_all(Statement& statement, const QVariantList& parameters) {
-    int index = 1;
+void bind_all(Statement& statement, const QVariantList& parameters, int first = 1) {
+    int index = first;
     for (const QVariant& value : parameters) statement.bind(index++, value);
+}
+
+// SQLite's LIKE folds the case of the ASCII letters alone, as its lower() does, so for a
+// lower-cased text t "x LIKE '%t%'" keeps the rows of "instr(lower(x),t)>0", at a fraction of
+// the cost. A library built to fold more (with ICU) is found out here and not used so.
+bool like_folds_ascii_only(Connection& db) {
+    Statement probe = db.prepare(
+        "SELECT 'Aa' LIKE 'aA' AND NOT 'É' LIKE 'é' AND NOT 'é' LIKE 'É' AND NOT 'ǅ' LIKE 'ǆ'");
+    return probe.step() && probe.integer(0) == 1;
+}
+
+// The LIKE pattern of any row containing `text`, its wildcards and the escape taken literally.
+QString like_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
+bool has_index(Connection& db, const char* name) {
+    Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    find.bind(1, QString::fromUtf8(name));
+    return find.step();
+}
+
+qint64 single_integer(Connection& db, const QString& sql, const QVariantList& parameters = {}) {
+    Statement statement = db.prepare(sql);
+    bind_all(statement, parameters);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+// A folder and everything below it as ranges of the folder column: the folder itself, and the
+// folders that begin with its prefix, which sort from the prefix up to the prefix with its final
+// separator raised by one. Exactly the rows the subtree condition keeps, and each range is one
+// walk of the image_folder index.
+struct FolderRanges {
+    QString root;
+    QString prefix;
+    QString above;
+};
+
+FolderRanges folder_ranges(const QString& folder) {
+    const Subtree subtree = subtree_of(canonical(folder));
+    QString above = subtree.prefix;
+    above.back() = QChar(above.back().unicode() + 1);
+    return {subtree.root, subtree.prefix, above};
+}
+
+// The rows of a subtree, counted from whichever side of the catalogue is smaller: a source root
+// holds most rows, and counting those outside it is then cheaper than counting those inside.
+// Each probe stops after `limit` rows, so a count walks a few times the smaller side's rows.
+qint64 count_subtree(Connection& db, const FolderRanges& ranges, qint64 small_share) {
+    auto count_up_to = [&](const char* condition, const QVariantList& values, qint64 limit) {
+        QVariantList parameters = values;
+        parameters << limit;
+        return single_integer(
+            db,
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM images WHERE %1 LIMIT ?)")
+                .arg(QString::fromUtf8(condition)),
+            parameters);
+    };
+    // Both sides are probed with a growing limit until one of them ends below it.
+    qint64 inside = 0;
+    for (qint64 limit = small_share + 1;; limit *= 4) {
+        inside = count_up_to("folder>=? AND folder<?", {ranges.prefix, ranges.above}, limit);
+        if (inside < limit) break;
+        const qint64 below = count_up_to("folder<?", {ranges.prefix}, limit);
+        const qint64 above = count_up_to("folder>=?", {ranges.above}, limit);
+        if (below < limit && above < limit) {
+            inside =
+                single_integer(db, QStringLiteral("SELECT count(*) FROM images")) - below - above;
+            break;
+        }
+    }
+    // The folder itself sorts before its prefix, except the file system's root, which is it.
+    if (ranges.root < ranges.prefix) {
+        inside += single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE folder=?"),
+                                 {ranges.root});
+    }
+    return inside;
+}
+
+// One filter of the query in its two forms: `counted` lets SQLite find the matching rows by the
+// filter's own index; `walked` hides that index (a unary plus makes a column useless for an
+// index), so that a page walks the index of its order and tests the filter row by row.
+struct Filter {
+    enum class Kind { Other, Text, Folder, NoPosition };
+    Kind kind = Kind::Other;
+    Where counted;
+    Where walked;
+    QString phrase{};       // Text: the trigram query, when the trigram index serves it
+    qint64 hits = 0;        // Text: the rows the trigram query finds
+    FolderRanges ranges{};  // Folder
+};
+
+// The count of the rows that all filters keep.
+qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small_share) {
+    if (filters.isEmpty()) {
+        // Without conditions SQLite counts the entries of an index directly.
+        return single_integer(db, QStringLiteral("SELECT count(*) FROM images"));
+    }
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i].kind != Filter::Kind::NoPosition) continue;
+        // Rows without a position are all rows but those with one, which a small partial
+        // index holds.
+        QList<Filter> rest = filters;
+        rest.removeAt(i);
+        QList<Filter> with_position = rest;
+        Filter position;
+        position.counted.add(QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL"), {});
+        with_position.append(position);
+        return count_matching(db, rest, small_share) -
+               count_matching(db, with_position, small_share);
+    }
+    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Text &&
+        !filters[0].phrase.isEmpty()) {
+        // The text alone: the index has counted its own matches, one per row.
+        return filters[0].hits;
+    }
+    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
+        return count_subtree(db, filters[0].ranges, small_share);
+    Where where;
+    for (const Filter& filter : filters) where.add(filter.counted);
+    return single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE ") + where.text(),
+                          where.parameters);
 }
 
 }  // namespace
 
 QueryPage Library::query(const QueryOptions& options) const {
+    order_clause(options.order, false);  // an unknown order fails before any work
     Connection db = connect();
-    // The count and the page test the same conditions; they differ only in the forms that
-    // steer SQLite's choice of index. The count is best served by the narrowest index, the page
-    // by the index of its order unless a filter keeps only a small share of the rows.
-    Where count;
-    Where page;
-    auto both = [&](const QString& condition, const QVariantList& values = {}) {
-        count.add(condition, values);
-        page.add(condition, values);
-    };
+    // The count and the page come from one snapshot of the catalogue, so a page counted from
+    // the end of the order is the page counted from its start.
+    db.begin_read();
+
     // Row ids only grow, so the largest is a cheap stand-in for the number of rows.
-    qint64 rows_estimate = 0;
-    {
-        Statement largest = db.prepare("SELECT coalesce(max(rowid),0) FROM images");
-        if (largest.step()) rows_estimate = largest.integer(0);
-    }
+    const qint64 rows_estimate =
+        single_integer(db, QStringLiteral("SELECT coalesce(max(rowid),0) FROM images"));
     const qint64 small_share = rows_estimate / SMALL_SHARE_DIVISOR + 1;
-    bool search_only_in_index = false;
+    const bool recent = options.order == QStringLiteral("recent");
+    const bool capture_order = options.order == QStringLiteral("capture");
+    // Counts already made at this state of the catalogue are taken from the cache.
+    const qint64 changes = single_integer(db, QStringLiteral("SELECT count FROM image_changes"));
+    auto remembered = [&](const QString& key, const std::function<qint64()>& count) {
+        if (const std::optional<qint64> known = counts_->find(key, changes)) return *known;
+        const qint64 value = count();
+        counts_->store(key, changes, value);
+        return value;
+    };
+    QList<Filter> filters;
 
     if (!options.search.isEmpty()) {
+        Filter text;
+        text.kind = Filter::Kind::Text;
         const QString needle = options.search.toLower();
-        // A text found in the name or in the folder is also found in the path, which the
-        // image_date index holds: testing the path first spares reading the rows that cannot
+        // A text found in the name or in the folder is also found in the path, which every
+        // order's index holds: testing the path first spares reading the rows that cannot
         // match. The exact test follows.
-        const QString plain = QStringLiteral(
-            "instr(lower(path),?)>0 AND "
-            "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)");
-        const QVariantList plain_values{needle, needle, needle};
+        if (like_folds_ascii_only(db)) {
+            const QString pattern = like_pattern(needle);
+            text.walked.add(
+                QStringLiteral("path LIKE ? ESCAPE '\\' AND "
+                               "(name LIKE ? ESCAPE '\\' OR folder LIKE ? ESCAPE '\\')"),
+                {pattern, pattern, pattern});
+        } else {
+            text.walked.add(QStringLiteral("instr(lower(path),?)>0 AND "
+                                           "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)"),
+                            {needle, needle, needle});
+        }
         // Three characters or more: the trigram index of the lower-cased names and folders
         // holds exactly the rows whose name or folder contains the text.
         if (needle.toUcs4().size() >= 3 && has_search_index(db)) {
-            const QString phrase =
-                u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            text.phrase = u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
+                return single_integer(
+                    db, QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
+                    {text.phrase});
+            });
+            // Many hits: the other filters drive, and the hits are a set to look rows up in.
             const QString indexed =
-                QStringLiteral("rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)");
-            qint64 hits = 0;
-            {
-                Statement matches =
-                    db.prepare("SELECT count(*) FROM image_text WHERE image_text MATCH ?");
-                matches.bind(1, phrase);
-                if (matches.step()) hits = matches.integer(0);
-            }
-            count.add(indexed, {phrase});
-            search_only_in_index = true;
-            if (hits <= small_share) {
-                page.add(indexed, {phrase});
-            } else {
-                page.add(plain, plain_values);
-            }
+                QStringLiteral("%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)")
+                    .arg(text.hits <= small_share ? QString() : QStringLiteral("+"));
+            text.counted.add(indexed, {text.phrase});
         } else {
-            both(plain, plain_values);
+            text.counted = text.walked;
         }
+        filters.append(text);
     }
-    if (options.favorite) both(QStringLiteral("favorite=1"));
-    if (!options.ext.isEmpty()) both(QStringLiteral("ext=?"), {options.ext});
+    if (options.favorite) {
+        Filter favorite;
+        favorite.counted.add(QStringLiteral("favorite=1"), {});
+        // The favourites' partial index is in the recent order already.
+        favorite.walked.add(recent ? QStringLiteral("favorite=1") : QStringLiteral("+favorite=1"),
+                            {});
+        filters.append(favorite);
+    }
+    if (!options.ext.isEmpty()) {
+        Filter ext;
+        ext.counted.add(QStringLiteral("ext=?"), {options.ext});
+        ext.walked.add(QStringLiteral("+ext=?"), {options.ext});
+        filters.append(ext);
+    }
     if (!options.folder.isEmpty()) {
-        const Subtree subtree = subtree_of(canonical(options.folder));
-        const QString exact = QStringLiteral("(%1)").arg(QString::fromUtf8(SUBTREE_CONDITION));
-        const QVariantList exact_values{subtree.root, subtree.prefix_length, subtree.prefix};
-        // Every folder of the subtree sorts between the root and the prefix with its final
-        // separator raised by one: a range the image_folder index finds at once. The exact
-        // subtree test follows.
-        QString above = subtree.prefix;
-        above.back() = QChar(above.back().unicode() + 1);
-        const QString range = QStringLiteral("folder>=? AND folder<? AND ") + exact;
-        QVariantList range_values{subtree.root, above};
-        range_values << exact_values;
-        count.add(range, range_values);
-        // The page walks the range only when it is small: sorting a large share of the
-        // catalogue costs more than walking the order's index past the rows outside it.
-        qint64 in_range = 0;
-        {
-            Statement probe = db.prepare(
-                "SELECT count(*) FROM (SELECT 1 FROM images WHERE folder>=? AND folder<? LIMIT ?)");
-            probe.bind(1, subtree.root).bind(2, above).bind(3, small_share + 1);
-            if (probe.step()) in_range = probe.integer(0);
-        }
-        if (in_range <= small_share) {
-            page.add(range, range_values);
-        } else {
-            page.add(exact, exact_values);
-        }
+        Filter folder;
+        folder.kind = Filter::Kind::Folder;
+        folder.ranges = folder_ranges(options.folder);
+        const FolderRanges& r = folder.ranges;
+        // One walk from the folder to the end of its subtree; sibling folders whose names
+        // continue the folder's own (fotos-velhas beside fotos) sort inside it and are left out
+        // by the second test.
+        folder.counted.add(QStringLiteral("folder>=? AND folder<? AND (folder=? OR folder>=?)"),
+                           {r.root, r.above, r.root, r.prefix});
+        folder.walked.add(QStringLiteral("+folder>=? AND +folder<? AND (+folder=? OR +folder>=?)"),
+                          {r.root, r.above, r.root, r.prefix});
+        filters.append(folder);
     }
     if (options.location == QStringLiteral("gps")) {
-        both(QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL"));
+        Filter position;
+        position.counted.add(QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL"), {});
+        position.walked.add(QStringLiteral("+latitude IS NOT NULL AND +longitude IS NOT NULL"), {});
+        filters.append(position);
     } else if (options.location == QStringLiteral("no-gps")) {
-        both(QStringLiteral("(latitude IS NULL OR longitude IS NULL)"));
+        Filter no_position;
+        no_position.kind = Filter::Kind::NoPosition;
+        no_position.counted.add(QStringLiteral("(latitude IS NULL OR longitude IS NULL)"), {});
+        no_position.walked.add(QStringLiteral("(+latitude IS NULL OR +longitude IS NULL)"), {});
+        filters.append(no_position);
     }
-    const QString date_expression = options.date_field == QStringLiteral("capture")
-                                        ? QStringLiteral("captured")
-                                        : QString::fromUtf8(MODIFIED_DATE);
     // The local calendar date of a time lies within a day of its UTC date. So for the modified
     // date a bound is also put on the raw time, two days wider than the day, which lets SQLite
     // walk the image_date index; and the local date, which costs a time-zone conversion per row,
@@ -170,55 +323,129 @@ QueryPage Library::query(const QueryOptions& options) const {
     // A bound without zero padding compares as text unlike the date it names ("2024-02-01" sorts
     // before "2024-1-5"), so it gets the plain comparison alone.
     const bool modified = options.date_field != QStringLiteral("capture");
-    if (!options.date_from.isEmpty()) {
+    const QString date_expression =
+        modified ? QString::fromUtf8(MODIFIED_DATE) : QStringLiteral("captured");
+    // The date's own index serves the page when it is also the order's.
+    const QString walked_column =
+        modified ? (recent ? QStringLiteral("mtime") : QStringLiteral("+mtime"))
+                 : (capture_order ? QStringLiteral("captured") : QStringLiteral("+captured"));
+    auto add_bound = [&](const QString& bound, bool from) {
+        if (bound.isEmpty()) return;
         bool padded = false;
-        const QDate from = checked_date(options.date_from, padded);
+        const QDate date = checked_date(bound, padded);
+        Filter filter;
+        const QString comparison = from ? QStringLiteral(">=") : QStringLiteral("<=");
         if (modified && padded) {
-            both(QStringLiteral("mtime>=?"), {utc_midnight_ns(from, -2)});
-            both(QStringLiteral("(mtime>=? OR ") + date_expression + QStringLiteral(">=?)"),
-                 {utc_midnight_ns(from, 2), options.date_from});
+            const QString raw = from ? QStringLiteral("%1>=?") : QStringLiteral("%1<?");
+            const qint64 wide = utc_midnight_ns(date, from ? -2 : 3);
+            const qint64 narrow = utc_midnight_ns(date, from ? 2 : -1);
+            const QString exact =
+                QStringLiteral("(mtime") + (from ? QStringLiteral(">=") : QStringLiteral("<")) +
+                QStringLiteral("? OR ") + date_expression + comparison + QStringLiteral("?)");
+            filter.counted.add(raw.arg(QStringLiteral("mtime")), {wide});
+            filter.counted.add(exact, {narrow, bound});
+            filter.walked.add(raw.arg(walked_column), {wide});
+            filter.walked.add(exact, {narrow, bound});
+        } else if (modified) {
+            filter.counted.add(date_expression + comparison + u'?', {bound});
+            filter.walked = filter.counted;
         } else {
-            both(date_expression + QStringLiteral(">=?"), {options.date_from});
+            filter.counted.add(QStringLiteral("captured") + comparison + u'?', {bound});
+            filter.walked.add(walked_column + comparison + u'?', {bound});
         }
-    }
-    if (!options.date_to.isEmpty()) {
-        bool padded = false;
-        const QDate to = checked_date(options.date_to, padded);
-        if (modified && padded) {
-            both(QStringLiteral("mtime<?"), {utc_midnight_ns(to, 3)});
-            both(QStringLiteral("(mtime<? OR ") + date_expression + QStringLiteral("<=?)"),
-                 {utc_midnight_ns(to, -1), options.date_to});
-        } else {
-            both(date_expression + QStringLiteral("<=?"), {options.date_to});
-        }
-    }
-    const QString order = order_clause(options.order);
+        filters.append(filter);
+    };
+    add_bound(options.date_from, true);
+    add_bound(options.date_to, false);
 
     QueryPage result;
-    {
-        QString sql;
-        if (count.conditions.size() == 1) {
-            // Without filters SQLite counts the entries of an index directly, which "WHERE 1=1"
-            // prevents.
-            sql = QStringLiteral("SELECT count(*) FROM images");
-        } else if (count.conditions.size() == 2 && search_only_in_index) {
-            // The text alone: the index counts its own matches, one per row.
-            sql = QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?");
-            count.parameters = count.parameters.mid(0, 1);
-        } else {
-            sql = QStringLiteral("SELECT count(*) FROM images WHERE ") + count.text();
-        }
-        Statement total = db.prepare(sql);
-        bind_all(total, count.parameters);
-        if (total.step()) result.total = total.integer(0);
+    // A local calendar date depends on the time zone, which may change between two pages.
+    const bool local_dates =
+        modified && !(options.date_from.isEmpty() && options.date_to.isEmpty());
+    const auto count = [&] { return count_matching(db, filters, small_share); };
+    if (local_dates) {
+        result.total = count();
+    } else {
+        const QString key = QStringList{QStringLiteral("total:"),
+                                        options.search,
+                                        options.favorite ? "1" : "0",
+                                        options.ext,
+                                        options.folder,
+                                        options.date_from,
+                                        options.date_to,
+                                        options.date_field,
+                                        options.location}
+                                .join(u'\u0000');
+        result.total = remembered(key, count);
     }
-    Statement select =
-        db.prepare(QStringLiteral("SELECT * FROM images WHERE ") + page.text() +
-                   QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?"));
+    const qint64 offset = options.page * options.limit;
+    if (options.limit <= 0 || offset >= result.total) {
+        db.commit();
+        return result;
+    }
+    // A page in the second half of the matches is read from the end of the order, reversed.
+    const qint64 end = std::min(result.total, offset + options.limit);
+    const bool from_end = offset > result.total - end;
+    const qint64 skipped = from_end ? result.total - end : offset;
+    const qint64 taken = end - offset;
+    // Walking the order's index passes about (skipped + taken) * rows / total rows; sorting
+    // the matches found by their filters' indexes handles each match once, at a higher cost.
+    const qint64 rows = std::max(rows_estimate, result.total);
+    const bool sort_matches = static_cast<double>(SORT_COST) * static_cast<double>(result.total) <
+                              static_cast<double>(skipped + taken) * static_cast<double>(rows) /
+                                  static_cast<double>(result.total);
+    Where page;
+    QString source = QStringLiteral("images");
+    // Photos are mostly modified when they are taken, so the rows of a range of one of the two
+    // dates lie together in the order of the other, often far down it: a walk would pass every
+    // row before them first. The capture index also holds the times, so the order's first
+    // column is read there for the page's last row, and only the rows up to that value are
+    // looked up and sorted. Rows without a capture date, last in the capture order, are left to
+    // the other plans.
+    QString bounded_column;
+    const bool date_range = !options.date_from.isEmpty() || !options.date_to.isEmpty();
+    if (date_range && result.total * CORRELATED_SHARE_DIVISOR <= rows) {
+        if (recent && !modified) bounded_column = QStringLiteral("mtime");
+        if (capture_order && modified && !from_end) bounded_column = QStringLiteral("captured");
+    }
+    if (!bounded_column.isEmpty() && has_index(db, CAPTURE_TIME_INDEX)) {
+        Where counted;
+        for (const Filter& filter : filters) counted.add(filter.counted);
+        const QString indexed =
+            QStringLiteral("images INDEXED BY ") + QString::fromUtf8(CAPTURE_TIME_INDEX);
+        Statement last =
+            db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 %4 LIMIT 1 OFFSET ?")
+                           .arg(bounded_column, indexed, counted.text(),
+                                from_end ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+        bind_all(last, counted.parameters);
+        last.bind(static_cast<int>(counted.parameters.size()) + 1, skipped + taken - 1);
+        if (last.step() && !last.is_null(0)) {
+            page = counted;
+            page.add(bounded_column + (from_end ? QStringLiteral("<=?") : QStringLiteral(">=?")),
+                     {last.value(0)});
+            source = indexed;
+        }
+    }
+    if (source == QStringLiteral("images")) {
+        for (const Filter& filter : filters)
+            page.add(sort_matches ? filter.counted : filter.walked);
+    }
+    const QString order = order_clause(options.order, from_end);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                      .arg(source, page.text(), order);
+    if (filters.isEmpty()) {
+        // Without filters the rows skipped are counted in the order's index alone, and only
+        // the page's rows are read.
+        sql = QStringLiteral(
+                  "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
+                  "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
+                  .arg(order);
+    }
+    Statement select = db.prepare(sql);
     bind_all(select, page.parameters);
     const int limit_index = static_cast<int>(page.parameters.size()) + 1;
-    select.bind(limit_index, options.limit);
-    select.bind(limit_index + 1, options.page * options.limit);
+    select.bind(limit_index, taken);
+    select.bind(limit_index + 1, skipped);
     const int columns = select.column_count();
     QStringList names;
     for (int i = 0; i < columns; ++i) names << select.column_name(i);
@@ -227,6 +454,8 @@ QueryPage Library::query(const QueryOptions& options) const {
         for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
         result.rows.append(row);
     }
+    if (from_end) std::reverse(result.rows.begin(), result.rows.end());
+    db.commit();
     return result;
 }
 

@@ -299,6 +299,7 @@ void Scanner::report_if_due(const QString& folder) {
 
 ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
                          const ScanProgress& progress) const {
+    build_indexes(cancel);
     return Scanner(*this, cancel, progress).run(roots);
 }
 

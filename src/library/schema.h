@@ -28,10 +28,22 @@ inline constexpr AddedColumn ADDED_COLUMNS[] = {
 inline constexpr const char* CAPTURE_INDEX =
     "CREATE INDEX IF NOT EXISTS image_capture ON images(captured)";
 
-// Indexes that serve the name and size orders of the gallery's pages.
+// Indexes that serve the name, size and capture orders of the gallery's pages, ties included
+// (image_capture alone leaves the rows of one date, or the many without one, to be sorted).
 inline constexpr const char* ORDER_INDEXES =
     "CREATE INDEX IF NOT EXISTS image_name ON images(name COLLATE NOCASE, path);\n"
-    "CREATE INDEX IF NOT EXISTS image_size ON images(size DESC, path);\n";
+    "CREATE INDEX IF NOT EXISTS image_size ON images(size DESC, path);\n"
+    "CREATE INDEX IF NOT EXISTS image_capture_order ON images(captured DESC, path);\n";
+
+// Indexes that find a filter's rows without reading every row: favourites (few, so kept in the
+// recent order, which then needs no sort), extensions, capture dates with the modification
+// times (to page a capture range in the recent order), and the rows that have a position.
+inline constexpr const char* FILTER_INDEXES =
+    "CREATE INDEX IF NOT EXISTS image_favorite ON images(mtime DESC, path) WHERE favorite=1;\n"
+    "CREATE INDEX IF NOT EXISTS image_ext ON images(ext);\n"
+    "CREATE INDEX IF NOT EXISTS image_capture_time ON images(captured, mtime);\n"
+    "CREATE INDEX IF NOT EXISTS image_position ON images(favorite)\n"
+    "  WHERE latitude IS NOT NULL AND longitude IS NOT NULL;\n";
 
 // The text search index: every row's name and folder, lower-cased as the search compares them,
 // cut into trigrams (case-sensitive, since the text is lower-cased already), under the row's id.
@@ -59,6 +71,23 @@ inline constexpr const char* SEARCH_INDEX =
     "    VALUES('delete',old.rowid,lower(old.name),lower(old.folder));\n"
     "  INSERT INTO image_text(rowid,name,folder) "
     "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
+    "END;\n";
+
+// A count of the changes that can alter a query's result, kept by triggers whoever writes, so
+// that a count remembered between the pages of one filter is known to be still right. The
+// scan's stamps of unchanged rows (seen) and metadata_read leave it alone.
+inline constexpr const char* CHANGE_COUNTER =
+    "CREATE TABLE IF NOT EXISTS image_changes(count INTEGER NOT NULL);\n"
+    "INSERT INTO image_changes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM image_changes);\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_insert AFTER INSERT ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_delete AFTER DELETE ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_update AFTER UPDATE OF\n"
+    "  path,folder,name,ext,size,mtime,favorite,captured,latitude,longitude ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
     "END;\n";
 
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,

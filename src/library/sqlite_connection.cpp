@@ -37,7 +37,8 @@ Connection::~Connection() {
     sqlite3_close_v2(db_);
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_) {
+Connection::Connection(Connection&& other) noexcept
+    : db_(other.db_), interrupt_flag_(std::move(other.interrupt_flag_)) {
     other.db_ = nullptr;
 }
 
@@ -59,6 +60,27 @@ void Connection::begin_write() {
     // IMMEDIATE takes the write lock at once, so a busy database is waited for by the busy
     // handler instead of failing when a read would have to turn into a write.
     execute("BEGIN IMMEDIATE");
+}
+
+void Connection::begin_read() {
+    if (!in_transaction()) execute("BEGIN");
+}
+
+void Connection::interrupt_when(const CancelFlag& flag) {
+    interrupt_flag_ = flag;
+    if (!flag) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    // The handler runs every few thousand virtual machine steps; the flag it reads is owned
+    // by interrupt_flag_, which lives as long as the connection.
+    sqlite3_progress_handler(
+        db_, 4096,
+        [](void* cancelled) {
+            return static_cast<std::atomic<bool>*>(cancelled)->load(std::memory_order_relaxed) ? 1
+                                                                                               : 0;
+        },
+        flag.get());
 }
 
 void Connection::commit() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "library/cancel_flag.h"
 #include "library/sqlite_statement.h"
 
 struct sqlite3;
@@ -34,16 +35,23 @@ class Connection {
 
     // Opens the write transaction unless one is open already.
     void begin_write();
+    // Opens a transaction whose reads all see one state of the database.
+    void begin_read();
     // Commits the open transaction, if any.
     void commit();
     bool in_transaction() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     qint64 changes() const;
 
+    // Makes any statement of this connection fail (DatabaseError, "interrupted") soon after
+    // `flag` is set.
+    void interrupt_when(const CancelFlag& flag);
+
     sqlite3* handle() const { return db_; }
 
   private:
     sqlite3* db_ = nullptr;
+    CancelFlag interrupt_flag_;
 };
 
 }  // namespace orvane::library

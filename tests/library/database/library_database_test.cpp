@@ -105,6 +105,54 @@ TEST_F(CatalogueDatabase, OldCatalogueGainsColumnsInOrderAndKeepsRows) {
     EXPECT_EQ(library.roots(), QStringList({"/fotos"}));
 }
 
+TEST_F(CatalogueDatabase, LargeCatalogueGetsLaterIndexesFromBuildIndexesNotWhenOpened) {
+    const QVariantList later = {"image_name", "image_size",     "image_favorite",
+                                "image_ext",  "image_position", "image_text"};
+    const QString count_later = "SELECT count(*) FROM sqlite_master WHERE name IN (?,?,?,?,?,?)";
+    {
+        // A catalogue written before those indexes existed, with more rows than opening
+        // builds indexes for.
+        Library first(db_path());
+        ASSERT_EQ(scalar(first, count_later, later).toInt(), later.size());
+        Connection db = first.connect();
+        db.execute(
+            "DROP TRIGGER image_text_insert; DROP TRIGGER image_text_delete;"
+            "DROP TRIGGER image_text_update; DROP TABLE image_text; DROP INDEX image_name;"
+            "DROP INDEX image_size; DROP INDEX image_capture_order; DROP INDEX image_favorite;"
+            "DROP INDEX image_ext; DROP INDEX image_capture_time;"
+            "DROP INDEX image_position;");
+        Statement fill = db.prepare(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?)\n"
+            "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen)\n"
+            "SELECT '/f/'||i||'.jpg','/f',i||'.jpg','jpg',i,i,i%2,'1' FROM n");
+        fill.bind(1, INDEXES_AT_OPENING_ROWS + 1);
+        fill.run();
+    }
+    Library reopened(db_path());
+    EXPECT_EQ(scalar(reopened, count_later, later).toInt(), 0);
+    auto results = [&] {
+        const QueryPage page = reopened.query({.search = "123", .favorite = true, .limit = 3});
+        QStringList paths;
+        for (const CatalogueRow& row : page.rows) paths << row.value("path").toString();
+        return std::make_pair(page.total, paths);
+    };
+    const auto without_indexes = results();
+    EXPECT_EQ(without_indexes.first, row_count(reopened, "instr(name,'123')>0 AND favorite=1"));
+
+    // A cancelled build leaves them absent.
+    const CancelFlag cancel = make_cancel_flag();
+    cancel->store(true);
+    reopened.build_indexes(cancel);
+    EXPECT_LT(scalar(reopened, count_later, later).toInt(), later.size());
+
+    reopened.build_indexes();
+    EXPECT_EQ(scalar(reopened, count_later, later).toInt(), later.size());
+    EXPECT_EQ(results(), without_indexes);
+    // The text index follows later writes.
+    add_row(reopened, "/f/x123.jpg", 1);
+    EXPECT_EQ(reopened.query({.search = "x123"}).total, 1);
+}
+
 TEST_F(CatalogueDatabase, TwoObjectsOnOneFileShareTheCatalogue) {
     Library first(db_path());
     add_row(first, "/fotos/a.jpg", 10);

@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include <QTemporaryDir>
@@ -82,6 +83,61 @@ TEST_F(Query, DefaultsGiveTheMostRecentPageAndTheTotal) {
     const QueryPage beyond = library.query({.page = 7});
     EXPECT_TRUE(beyond.rows.isEmpty());
     EXPECT_EQ(beyond.total, 350);
+}
+
+// Counts are remembered between the pages of a filter; every kind of write must make them
+// counted again, whoever makes it.
+TEST_F(Query, RememberedCountsFollowEveryWrite) {
+    add({{.path = "/f/praia1.jpg"}, {.path = "/f/b.jpg", .favorite = true}, {.path = "/g/a.jpg"}});
+    const Library other(library.path());  // another object on the file, with its own memory
+    struct Filter {
+        QueryOptions options;
+        QString plain;
+    };
+    const Filter filters[] = {
+        {{.search = "a"}, "instr(lower(name),'a')>0 OR instr(lower(folder),'a')>0"},
+        {{.search = "PRAIA"}, "instr(lower(name),'praia')>0 OR instr(lower(folder),'praia')>0"},
+        {{.favorite = true}, "favorite=1"},
+        {{.folder = "/f"}, "folder='/f'"},
+        {{.location = "no-gps"}, "latitude IS NULL OR longitude IS NULL"},
+    };
+    struct Write {
+        const char* what;
+        std::function<void()> make;
+    };
+    auto sql = [&](const char* statement) {
+        return [this, statement] {
+            Connection db = library.connect();
+            db.execute(statement);
+        };
+    };
+    const Write writes[] = {
+        {"nothing", [] {}},
+        {"insert", sql("INSERT INTO images(path,folder,name,ext,size,mtime,seen) "
+                       "VALUES('/f/praia2.jpg','/f','praia2.jpg','jpg',1,1,'1')")},
+        {"favourite", [&] { library.favorite("/f/praia1.jpg", true); }},
+        {"favourite by another object", [&] { other.favorite("/g/a.jpg", true); }},
+        {"rename", sql("UPDATE images SET name='c.jpg',path='/f/c.jpg' WHERE path='/f/b.jpg'")},
+        {"position", sql("UPDATE images SET latitude=1,longitude=2 WHERE path='/g/a.jpg'")},
+        {"move", sql("UPDATE images SET folder='/g',path='/g/praia2.jpg' "
+                     "WHERE path='/f/praia2.jpg'")},
+        {"delete", sql("DELETE FROM images WHERE path='/f/praia1.jpg'")},
+    };
+    for (const Write& write : writes) {
+        write.make();
+        for (const Filter& filter : filters) {
+            for (const Library* reader : {static_cast<const Library*>(&library), &other}) {
+                for (qint64 page : {0, 1}) {
+                    QueryOptions options = filter.options;
+                    options.page = page;
+                    options.limit = 1;
+                    EXPECT_EQ(reader->query(options).total,
+                              testing::row_count(library, filter.plain))
+                        << write.what << ": " << filter.plain.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Query, TextSearchIsALiteralSubstringOfNameOrFolder) {
@@ -305,7 +361,8 @@ class QueryEquivalence : public Query {
                                      "/"};
         const QStringList stems = {"IMG_0", "img_1", "Praia", QString::fromUtf8("ção"),
                                    "DSC",   "a_b",   "50%",   QString::fromUtf8("Éclair"),
-                                   "x",     "fotos", "\"q\"", QString::fromUtf8("📷")};
+                                   "x",     "fotos", "\"q\"", QString::fromUtf8("📷"),
+                                   "b\\_c", "\u212A"};
         const QStringList exts = {"jpg", "JPG", "png", "heic"};
         const qint64 dst_start = 1541300400LL;  // 2018-11-04 03:00 UTC, local midnight in Brazil
         std::vector<Row> rows;
@@ -393,9 +450,10 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     std::mt19937 random(13);
     fill(random);
     const QStringList searches = {
-        "",           "",       "a",  "IMG",        "img_0", "praia", "os/",        "fotos", "50%",
-        "a_b",        "\"q",    "x1", "renomeada1", "ção",   "ÇÃO",   "É",          "é",     "📷",
-        "dia 2/nada", "viagem", "j",  "pg",         "jpg",   "cl",    "inexistente"};
+        "",           "",       "a",  "IMG",        "img_0", "praia", "os/",         "fotos", "50%",
+        "a_b",        "\"q",    "x1", "renomeada1", "ção",   "ÇÃO",   "É",           "é",     "📷",
+        "dia 2/nada", "viagem", "j",  "pg",         "jpg",   "cl",    "inexistente", "\\",    "\\_",
+        "%",          "_c",     "k",  "\u212A"};
     const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
                                  "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
     const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
@@ -420,6 +478,13 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
             o.date_to = pick(bounds);
             o.date_field = random() % 3 == 0 ? "capture" : "modified";
             o.location = pick(locations);
+            // Pages at the end of the matches, the last one often short, are read from the end
+            // of the order.
+            if (random() % 3 == 0) {
+                const qint64 total = expected(o).second;
+                o.page =
+                    std::max<qint64>(0, (total - 1) / o.limit - static_cast<qint64>(random() % 3));
+            }
             SCOPED_TRACE(QString("%1 search '%2' favorite %3 ext '%4' order %5 limit %6 page %7 "
                                  "folder '%8' dates '%9'..'%10' %11 location '%12'")
                              .arg(tz, o.search)
