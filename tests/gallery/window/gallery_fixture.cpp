@@ -70,6 +70,8 @@ void GalleryTest::open_gallery(bool wait) {
     // Cards are not painted here; the model's thumbnails stay out of the way.
     g->model->maker = [](const QString&, int) { return QImage(); };
     if (wait) {
+        // The catalogue opens on the gallery's pool; its first page follows.
+        ASSERT_TRUE(wait_for([&] { return g->library != nullptr; }));
         ASSERT_TRUE(settled());
     }
 }
