@@ -180,13 +180,15 @@ int main(int argc, char** argv) {
     window.resize(1280, 860);
     window.show();
     bench::Waiter waiter;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] {
-        if (model.rowCount() == PAGE) waiter.done();
-    });
+    const QMetaObject::Connection arrival =
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] {
+            if (model.rowCount() == PAGE) waiter.done();
+        });
     if (!waiter.wait(60000)) {
         std::fprintf(stderr, "the page of %d photos did not arrive\n", PAGE);
         return 2;
     }
+    QObject::disconnect(arrival);
     window.pool->waitForDone();  // the banner's cover thumbnail
     QCoreApplication::processEvents();
 

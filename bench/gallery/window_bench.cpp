@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QThreadPool>
 
@@ -76,7 +77,7 @@ struct Step {
 };
 
 struct Timing {
-    std::vector<double> rows_ms, thumbs_ms, query_ms;
+    std::vector<double> reply_ms, rows_ms, thumbs_ms, query_ms, paint_ms, paints;
 };
 
 double median(std::vector<double> values) {
@@ -115,7 +116,9 @@ int main(int argc, char** argv) {
 
     gallery::GalleryModel& model = *window.model;
     bench::Clock::time_point changed;
-    bench::Clock::time_point rows_painted, thumbs_painted;
+    bench::Clock::time_point reply, rows_painted, thumbs_painted;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model,
+                     [&] { reply = bench::Clock::now(); });
     int generation = -1;
     bool rows_seen = false;
     bench::Waiter waiter;
@@ -173,6 +176,8 @@ int main(int argc, char** argv) {
             model.icons.clear();  // the thumbnails come from the disk cache, not from memory
             generation = model.generation;
             rows_seen = false;
+            probe.paints = 0;
+            probe.paint_ms = 0;
             waiter.reset();
             changed = bench::Clock::now();
             steps[i].change(*window.filters);
@@ -184,7 +189,10 @@ int main(int argc, char** argv) {
                 warm_cache(model, png);
                 continue;
             }
+            timings[i].reply_ms.push_back(bench::ms_between(changed, reply));
             timings[i].rows_ms.push_back(bench::ms_between(changed, rows_painted));
+            timings[i].paint_ms.push_back(probe.paint_ms);
+            timings[i].paints.push_back(probe.paints);
             timings[i].thumbs_ms.push_back(bench::ms_between(changed, thumbs_painted));
             library::QueryOptions options;
             QString problem;
@@ -197,20 +205,41 @@ int main(int argc, char** argv) {
         "\nFilter change to painted page, 1,000,000 rows, thumbnails in the disk cache "
         "(median of %d runs; anchor: the catalogue query alone, same run)\n",
         RUNS - 1);
-    std::printf("%-32s %12s %16s %12s %14s %10s\n", "change", "page painted", "with thumbnails",
-                "query alone", "ours/query", "target");
+    std::printf("%-32s %10s %13s %16s %12s %12s %11s %10s\n", "change", "reply in", "page painted",
+                "with thumbnails", "(painting)", "query alone", "ours/query", "target");
     double worst = 0;
     for (int i = 0; i < STEPS; ++i) {
         const double rows = median(timings[i].rows_ms);
         const double thumbs = median(timings[i].thumbs_ms);
         const double query = median(timings[i].query_ms);
         worst = std::max(worst, thumbs);
-        std::printf("%-32s %9.1f ms %13.1f ms %9.1f ms %8.2f x %6s  < 50 ms %s\n", steps[i].figure,
-                    rows, thumbs, query, thumbs / query, "",
-                    thumbs < TARGET_MS ? "MET" : "NOT MET");
+        std::printf(
+            "%-32s %7.1f ms %10.1f ms %13.1f ms %5.1f ms/%3.0f %9.1f ms %9.2f x  < 50 ms %s\n",
+            steps[i].figure, median(timings[i].reply_ms), rows, thumbs, median(timings[i].paint_ms),
+            median(timings[i].paints), query, thumbs / query,
+            thumbs < TARGET_MS ? "MET" : "NOT MET");
     }
     std::printf("slowest change with thumbnails: %.1f ms = %.2f x the 50 ms target\n", worst,
                 worst / TARGET_MS);
+
+    // A repaint of the grid whose visible cards all have thumbnails, as moving the mouse over the
+    // cards asks for; anchor: the same viewport filled with one colour, the floor of a repaint.
+    QWidget* grid = window.view->viewport();
+    const double cards_ms = median_ms(41, [&] { grid->repaint(); });
+    const double fill_ms = median_ms(41, [&] {
+        QPixmap canvas(grid->size());
+        canvas.fill(Qt::darkBlue);
+    });
+    std::printf(
+        "\nRepaint of the grid with %d visible thumbnails: %.2f ms (a plain fill of the "
+        "same area: %.2f ms; %.1f x)\n",
+        [&] {
+            int visible = 0;
+            for (int row = 0; row < model.rowCount(); ++row)
+                visible += window.view->visualRect(model.index(row)).intersects(grid->rect());
+            return visible;
+        }(),
+        cards_ms, fill_ms, cards_ms / fill_ms);
 
     const bench::Resident after = bench::resident_mib();
     std::printf("\nMemory with the window showing a page of the 1,000,000 rows\n");

@@ -37,11 +37,19 @@ class PaintProbe : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_ || event->type() != QEvent::UpdateRequest || inside_) return false;
         inside_ = true;
+        const Clock::time_point start = Clock::now();
         static_cast<QObject*>(window_)->event(event);  // QWidget::event, through the public base
+        paint_ms += ms_between(start, Clock::now());
+        ++paints;
         inside_ = false;
         painted_();
         return true;
     }
+
+  public:
+    // Paints so far and the time they took, for telling the window's share from the rest.
+    int paints = 0;
+    double paint_ms = 0;
 
   private:
     QWidget* window_;
