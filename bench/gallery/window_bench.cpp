@@ -23,6 +23,7 @@
 #include <QThreadPool>
 
 #include "decoders/decode.h"
+#include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
 #include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
 
     const QByteArray png = thumbnail_png();
     std::vector<Timing> timings(STEPS);
-    constexpr int RUNS = 4;  // the first run writes the cache files and is not counted
+    constexpr int RUNS = 6;  // the first run writes the cache files and is not counted
     for (int run = 0; run < RUNS; ++run) {
         for (int i = 0; i < STEPS; ++i) {
             window.pool->waitForDone();
@@ -240,6 +241,11 @@ int main(int argc, char** argv) {
             return visible;
         }(),
         cards_ms, fill_ms, cards_ms / fill_ms);
+
+    const double window_ms = median_ms(21, [&] { window.repaint(); });
+    const double hero_ms = median_ms(21, [&] { window.hero->repaint(); });
+    std::printf("Repaint of the whole window: %.2f ms, of its banner alone: %.2f ms\n", window_ms,
+                hero_ms);
 
     const bench::Resident after = bench::resident_mib();
     std::printf("\nMemory with the window showing a page of the 1,000,000 rows\n");
