@@ -244,8 +244,14 @@ int main(int argc, char** argv) {
 
     const double window_ms = median_ms(21, [&] { window.repaint(); });
     const double hero_ms = median_ms(21, [&] { window.hero->repaint(); });
-    std::printf("Repaint of the whole window: %.2f ms, of its banner alone: %.2f ms\n", window_ms,
-                hero_ms);
+    // The banner with a cover as large as the window's cover thumbnails.
+    window.hero->image = QImage(1024, 683, QImage::Format_RGB32);
+    window.hero->image.fill(Qt::darkCyan);
+    const double cover_ms = median_ms(21, [&] { window.hero->repaint(); });
+    std::printf(
+        "Repaint of the whole window: %.2f ms; of its banner alone: %.2f ms, with a "
+        "1024-pixel cover: %.2f ms\n",
+        window_ms, hero_ms, cover_ms);
 
     const bench::Resident after = bench::resident_mib();
     std::printf("\nMemory with the window showing a page of the 1,000,000 rows\n");
