@@ -1,58 +1,14 @@
 // Query pages with their counts on a catalogue of 1,000,000 rows, each beside the 50 ms target.
-#include <QDateTime>
 #include <QDir>
 
 #include "bench_support.h"
 #include "library/library.h"
 #include "library/schema.h"
+#include "support/synthetic_catalogue.h"
 
 namespace {
 
 using namespace orvane;
-
-void fill(const library::Library& library, int rows) {
-    library::Connection db = library.connect();
-    db.execute("PRAGMA cache_size=-262144");  // the whole load stays in memory until its commit
-    library::Statement insert = db.prepare(
-        "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen,captured,latitude,"
-        "longitude,metadata_read) VALUES(?,?,?,?,?,?,?,'1',?,?,?,1)");
-    db.begin_write();
-    std::uint64_t state = 88172645463325252ULL;  // xorshift: the same catalogue every run
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    const qint64 start_2015 = 1420070400LL;
-    const qint64 span = 10LL * 365 * 24 * 3600;
-    const char* places[] = {"praia", "viagem", "aniversario", "natal", "trabalho"};
-    for (int i = 0; i < rows; ++i) {
-        const int folder_number = i / 1000;
-        const QString folder = QString("/home/ana/fotos/%1/%2_%3")
-                                   .arg(2015 + folder_number % 10)
-                                   .arg(places[folder_number % 5])
-                                   .arg(folder_number, 4, 10, QChar('0'));
-        const QString ext = i % 10 == 0 ? "heic" : (i % 10 == 1 ? "png" : "jpg");
-        const QString name = QString("IMG_%1.%2").arg(i, 7, 10, QChar('0')).arg(ext);
-        const qint64 seconds = start_2015 + static_cast<qint64>(next() % span);
-        insert.bind(1, folder + "/" + name).bind(2, folder).bind(3, name).bind(4, ext);
-        insert.bind(5, static_cast<qint64>(1000000 + next() % 9000000));
-        insert.bind(6, seconds * 1000000000LL + static_cast<qint64>(next() % 1000000000));
-        insert.bind(7, i % 100 == 0 ? 1 : 0);
-        if (next() % 10 < 7) {
-            insert.bind(8, std::optional<QString>(
-                               QDateTime::fromSecsSinceEpoch(seconds).toString("yyyy-MM-dd")));
-        } else {
-            insert.bind(8, std::optional<QString>());
-        }
-        const bool gps = next() % 10 < 3;
-        insert.bind(9, gps ? std::optional<double>(-23.5) : std::nullopt);
-        insert.bind(10, gps ? std::optional<double>(-46.6) : std::nullopt);
-        insert.run();
-    }
-    db.commit();
-}
 
 }  // namespace
 
@@ -72,25 +28,7 @@ int main(int argc, char** argv) {
     std::printf(
         "(catalogue opened in %.2f s)\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - open_start).count());
-    qint64 present = 0;
-    {
-        library::Connection db = library.connect();
-        // The program never gathers planner statistics; neither does a catalogue measured here.
-        db.execute("DROP TABLE IF EXISTS sqlite_stat1");
-        library::Statement count = db.prepare("SELECT count(*) FROM images");
-        if (count.step()) present = count.integer(0);
-    }
-    if (present != ROWS) {
-        {
-            library::Connection db = library.connect();
-            db.execute("DELETE FROM images");
-        }
-        const double fill_seconds = bench::seconds_of([&] { fill(library, ROWS); });
-        std::printf("(catalogue of %d rows written in %.1f s, kept in %s)\n", ROWS, fill_seconds,
-                    qPrintable(file));
-    } else {
-        std::printf("(catalogue of %d rows from %s)\n", ROWS, qPrintable(file));
-    }
+    bench::ensure_catalogue(library, ROWS);
 
     // Indexes the catalogue lacks are built as a scan would build them, and timed.
     const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });

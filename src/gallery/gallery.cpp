@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <future>
 
 #include "base/data_dir.h"
 #include "decoders/thumbnail.h"
@@ -49,6 +50,11 @@ struct CoverReply {
     QImage image;
 };
 
+struct OpenReply {
+    std::shared_ptr<const library::Library> library;
+    QStringList roots;
+};
+
 QString data_file(const QString& given, const QString& name) {
     if (!given.isEmpty()) return given;
     try {
@@ -64,12 +70,14 @@ QString data_file(const QString& given, const QString& name) {
 
 Q_DECLARE_METATYPE(orvane::gallery::QueryReply)
 Q_DECLARE_METATYPE(orvane::gallery::CoverReply)
+Q_DECLARE_METATYPE(orvane::gallery::OpenReply)
 
 namespace orvane::gallery {
 
 namespace {
 
 const QString OPEN_FAILED = QStringLiteral("Não foi possível abrir a biblioteca: ");
+const QString OPENING_TEXT = QStringLiteral("Abrindo a biblioteca…");
 const QString REVIEW_TEXT =
     QStringLiteral("Escolha as pastas de fotos para substituir a busca antiga em discos inteiros.");
 
@@ -86,12 +94,8 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     pool->setMaxThreadCount(2);
     query_signals_ = new Signals(this);
     cover_signals_ = new Signals(this);
-    try {
-        library = std::make_shared<const library::Library>(
-            data_file(database, QStringLiteral("biblioteca.sqlite3")));
-    } catch (const std::exception& failure) {
-        open_error_ = QString::fromUtf8(failure.what());
-    }
+    open_signals_ = new Signals(this);
+    database_ = data_file(database, QStringLiteral("biblioteca.sqlite3"));
     model = new GalleryModel(data_file(cache_directory, QStringLiteral("miniaturas")), this);
     if (hooks_.read_int)
         card_width = std::clamp(hooks_.read_int(QStringLiteral("gallery_card_width")), 160, 360);
@@ -108,12 +112,8 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     layout->addWidget(sidebar);
     layout->addWidget(build_body(content), 1);
     connect_parts();
-    sources_need_review = review_needed();
     refresh_roots();
-    if (!library)
-        set_status(OPEN_FAILED + open_error_);
-    else
-        load();
+    open_catalogue();
 }
 
 Gallery::~Gallery() {
@@ -182,6 +182,15 @@ void Gallery::connect_parts() {
         set_status(QStringLiteral("Não foi possível consultar a biblioteca: ") + message);
     });
     connect(cover_signals_, &Signals::result, this, &Gallery::cover_ready);
+    connect(open_signals_, &Signals::result, this, &Gallery::opened);
+    connect(open_signals_, &Signals::error, this, [this](const QString& message) {
+        opening_ = false;
+        opened_ = {};
+        open_error_ = message;
+        if (closing) return;
+        set_status(OPEN_FAILED + message);
+        if (manager) manager->refresh();
+    });
 
     connect(sidebar, &GallerySidebar::exploreRequested, filters, &FilterBar::clear_filters);
     connect(sidebar, &GallerySidebar::favoritesRequested, this,
@@ -201,8 +210,13 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::addRequested, this, &Gallery::add_folder);
     connect(scan, &ScanControl::chooseRequested, this, &Gallery::choose_locations);
     connect(scan, &ScanControl::refreshRequested, this, [this] {
+        if (!library) {
+            // A catalogue that could not be opened (locked, say) is tried again.
+            if (!opening_) open_catalogue();
+            return;
+        }
         try {
-            if (library) start_scan(library->roots());
+            start_scan(library->roots());
         } catch (const std::exception& failure) {
             set_status(OPEN_FAILED + QString::fromUtf8(failure.what()));
         }
@@ -244,11 +258,59 @@ void Gallery::set_status(const QString& text) {
 bool Gallery::review_needed() const {
     if (!library) return false;
     try {
-        for (const QString& root : library->roots())
-            if (library::drive_root(root) || library::program_directory(root, false)) return true;
+        return review_needed(library->roots());
     } catch (...) {
     }
     return false;
+}
+
+bool Gallery::review_needed(const QStringList& roots) {
+    for (const QString& root : roots)
+        if (library::drive_root(root) || library::program_directory(root, false)) return true;
+    return false;
+}
+
+// ---- opening the catalogue ----
+
+// The catalogue is opened on the pool: another program holding it locked makes the opening wait
+// up to the catalogue's busy timeout, and the window must not freeze meanwhile.
+void Gallery::open_catalogue() {
+    if (closing || library || opening_) return;
+    opening_ = true;
+    open_error_.clear();
+    set_status(OPENING_TEXT);
+    auto done = std::make_shared<std::promise<std::shared_ptr<const library::Library>>>();
+    opened_ = done->get_future().share();
+    const QString file = database_;
+    start_task(
+        pool,
+        [file, done] {
+            try {
+                auto catalogue = std::make_shared<const library::Library>(file);
+                const QStringList roots = catalogue->roots();
+                done->set_value(catalogue);
+                return QVariant::fromValue(OpenReply{catalogue, roots});
+            } catch (...) {
+                done->set_exception(std::current_exception());
+                throw;
+            }
+        },
+        open_signals_);
+}
+
+void Gallery::opened(const QVariant& value) {
+    const OpenReply reply = value.value<OpenReply>();
+    opening_ = false;
+    if (closing) return;
+    library = reply.library;
+    sources_need_review = review_needed(reply.roots);
+    filters->refresh_roots(reply.roots);
+    if (manager) manager->refresh();
+    load();
+    if (import_waiting_) {
+        import_waiting_ = false;
+        initial_import();
+    }
 }
 
 // ---- queries ----
@@ -342,6 +404,10 @@ void Gallery::refresh_roots() {
 
 void Gallery::initial_import() {
     if (closing || busy() || initial_import_handled) return;
+    if (opening_) {
+        import_waiting_ = true;  // runs once the catalogue is open
+        return;
+    }
     initial_import_handled = true;
     if (!library) return;
     QStringList roots;
@@ -384,7 +450,7 @@ void Gallery::add_folder() {
 
 void Gallery::start_scan(const QStringList& roots, bool replace_sources) {
     if (busy() || closing || (manager && manager->working)) return;
-    if (!library) {
+    if (!library && !opening_) {
         set_status(OPEN_FAILED + open_error_);
         return;
     }
@@ -406,7 +472,10 @@ void Gallery::start_scan(const QStringList& roots, bool replace_sources) {
         }
     }
     initial_import_handled = true;
-    scan->start(library, unique, replace_sources);
+    // While the catalogue is still opening, the scan's worker waits for it (or fails with it).
+    const std::shared_ptr<const library::Library> open = library;
+    const CatalogueOpening opening = opened_;
+    scan->start([open, opening] { return open ? open : opening.get(); }, unique, replace_sources);
     if (manager) manager->update_enabled();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <future>
 #include <memory>
 
 #include <QMainWindow>
@@ -29,6 +31,9 @@ class PhotoGrid;
 class PhotoSourcesDialog;
 class ScanControl;
 class Signals;
+
+// The catalogue being opened on the gallery's pool; get() waits for it or throws its failure.
+using CatalogueOpening = std::shared_future<std::shared_ptr<const library::Library>>;
 
 // The library window: pages through the catalogue as a grid of cards, filters it, keeps it
 // current by scanning the photo sources in the background and hands pictures to the viewer.
@@ -67,8 +72,9 @@ class Gallery : public QMainWindow {
     void shutdown();
 
     // ---- shared with the library manager and the self-test ----
-    std::shared_ptr<const library::Library> library;  // null when the catalogue cannot be opened
-    QThreadPool* pool = nullptr;                      // 2 threads: queries, covers, scans, jobs
+    // Null until the catalogue has been opened on the pool, and when it cannot be opened.
+    std::shared_ptr<const library::Library> library;
+    QThreadPool* pool = nullptr;  // 2 threads: queries, covers, scans, jobs
     GalleryModel* model = nullptr;
     bool closing = false;
     bool busy() const;
@@ -120,11 +126,20 @@ class Gallery : public QMainWindow {
     void update_window_buttons();
     void set_status(const QString& text);
     bool review_needed() const;
+    static bool review_needed(const QStringList& roots);
+    // Opens the catalogue on the pool; opened() takes it, or the status tells why it failed.
+    void open_catalogue();
+    void opened(const QVariant& value);
 
     GalleryHooks hooks_;
+    QString database_;    // the catalogue file
     QString open_error_;  // why the catalogue could not be opened
+    bool opening_ = false;
+    CatalogueOpening opened_;
+    bool import_waiting_ = false;  // the first-show import came while the catalogue was opening
     Signals* query_signals_ = nullptr;
     Signals* cover_signals_ = nullptr;
+    Signals* open_signals_ = nullptr;
     bool was_maximized_ = false;
 };
 

@@ -77,7 +77,11 @@ QVariant GalleryModel::decoration(const CatalogueRow& row) {
     const ThumbKey key = key_of(row);
     const QString text = key.text();
     if (const QIcon* icon = icons.find(text)) return *icon;
-    if (closed || suspended || pending.contains(text) || pending.size() >= MAX_PENDING) return {};
+    if (closed || suspended || pending.contains(text)) return {};
+    if (pending.size() >= MAX_PENDING) {
+        refused_ = true;  // asked again after the next delivery
+        return {};
+    }
     pending.insert(text);
     const int requested = generation;
     const ThumbnailCache disk = cache;
@@ -103,8 +107,16 @@ void GalleryModel::ready(const QVariant& result) {
     pending.remove(text);
     // An empty icon is remembered too: a file that failed is not tried again on every repaint.
     icons.put(text, thumb.image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(thumb.image)));
-    if (!rows.isEmpty())
+    if (rows.isEmpty()) return;
+    // After a refused request every card is announced, so the view asks for them all again;
+    // otherwise only the delivered card, which repaints one card instead of the whole grid.
+    const auto row = row_of_key_.constFind(text);
+    if (refused_ || row == row_of_key_.cend() || *row >= rows.size()) {
+        refused_ = false;
         emit dataChanged(index(0), index(static_cast<int>(rows.size()) - 1), {Qt::DecorationRole});
+    } else {
+        emit dataChanged(index(*row), index(*row), {Qt::DecorationRole});
+    }
 }
 
 void GalleryModel::replace(const QList<CatalogueRow>& new_rows) {
@@ -113,7 +125,10 @@ void GalleryModel::replace(const QList<CatalogueRow>& new_rows) {
     ++generation;
     pool->clear();
     pending.clear();
+    refused_ = false;
     rows = new_rows;
+    row_of_key_.clear();
+    for (int row = 0; row < rows.size(); ++row) row_of_key_.insert(key_of(rows[row]).text(), row);
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMetaType>
@@ -73,6 +74,9 @@ class GalleryModel : public QAbstractListModel {
 
   private:
     QVariant decoration(const CatalogueRow& row);
+
+    QHash<QString, int> row_of_key_;  // key text → row of the page
+    bool refused_ = false;            // a request was refused since the last delivery
 };
 
 }  // namespace orvane::gallery

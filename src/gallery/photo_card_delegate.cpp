@@ -1,5 +1,6 @@
 #include "gallery/photo_card_delegate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFont>
@@ -14,6 +15,9 @@
 namespace orvane::gallery {
 
 namespace {
+
+// Room for the rounded pictures of a few pages of cards, even at a pixel ratio of 2.
+constexpr int PICTURE_CACHE_KIB = 32 * 1024;
 
 int floor_half(int difference) {
     return static_cast<int>(std::floor(difference / 2.0));
@@ -36,7 +40,37 @@ QRect cover_rect(const QSize& size, const QRect& area) {
 }
 
 PhotoCardDelegate::PhotoCardDelegate(GalleryModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+    : QStyledItemDelegate(parent), model_(model), pictures_(PICTURE_CACHE_KIB) {}
+
+QPixmap PhotoCardDelegate::picture(const QIcon& icon, const QSize& area, qreal ratio) const {
+    const QString key = QStringLiteral("%1:%2x%3@%4")
+                            .arg(icon.cacheKey())
+                            .arg(area.width())
+                            .arg(area.height())
+                            .arg(ratio);
+    if (const QPixmap* made = pictures_.object(key)) return *made;
+    const QPixmap source = icon.pixmap(QSize(256, 256));
+    const QRect local(QPoint(0, 0), area);
+    const QRect target = cover_rect(source.deviceIndependentSize().toSize(), local);
+    QPixmap scaled = source.scaled(target.size() * ratio, Qt::KeepAspectRatioByExpanding,
+                                   Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    QImage canvas(area * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(local), 9, 9);
+    painter.setClipPath(clip);
+    painter.drawPixmap(target.topLeft(), scaled);
+    painter.end();
+    auto* made = new QPixmap(QPixmap::fromImage(canvas));
+    const QPixmap result = *made;
+    pictures_.insert(key, made, std::max<qsizetype>(1, canvas.sizeInBytes() / 1024));
+    return result;
+}
 
 QRect PhotoCardDelegate::card_rect(const QRect& item) {
     return item.adjusted(3, 3, -5, -5);
@@ -88,20 +122,9 @@ void PhotoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect area = image_rect(card);
     const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
     if (!icon.isNull()) {
-        // The pixmap keeps the screen's pixel ratio, so the picture stays sharp at 2x.
+        // Made at the screen's pixel ratio, so the picture stays sharp at 2x.
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap pixmap = icon.pixmap(QSize(256, 256));
-        const QSize logical = pixmap.deviceIndependentSize().toSize();
-        const QRect target = cover_rect(logical, area);
-        pixmap = pixmap.scaled(target.size() * ratio, Qt::KeepAspectRatioByExpanding,
-                               Qt::SmoothTransformation);
-        pixmap.setDevicePixelRatio(ratio);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(area), 9, 9);
-        painter->save();
-        painter->setClipPath(clip);
-        painter->drawPixmap(target.topLeft(), pixmap);
-        painter->restore();
+        painter->drawPixmap(area.topLeft(), picture(icon, area.size(), ratio));
     } else {
         painter->fillRect(area, QColor(QStringLiteral("#172c40")));
         painter->setPen(QColor(QStringLiteral("#6c8ca5")));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCache>
 #include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QStyledItemDelegate>
 
@@ -29,7 +31,12 @@ class PhotoCardDelegate : public QStyledItemDelegate {
     static QString display_name(const QVariantMap& row, int card_width);
 
   private:
+    // The thumbnail scaled to cover a picture area and cut to its rounded corners, made once per
+    // icon, area size and pixel ratio: repaints, which follow every thumbnail delivery, only copy.
+    QPixmap picture(const QIcon& icon, const QSize& area, qreal ratio) const;
+
     GalleryModel* model_;
+    mutable QCache<QString, QPixmap> pictures_;  // cost in KiB
 };
 
 // The Inter family at a point size and weight.

@@ -60,8 +60,7 @@ ScanControl::ScanControl(QThreadPool* pool, QWidget* parent)
     connect(signals_, &Signals::error, this, &ScanControl::failed);
 }
 
-void ScanControl::start(std::shared_ptr<const library::Library> library, const QStringList& roots,
-                        bool replace_sources) {
+void ScanControl::start(CatalogueSource catalogue, const QStringList& roots, bool replace_sources) {
     busy = true;
     cancel->store(false);
     set_sources_enabled(false);
@@ -70,7 +69,8 @@ void ScanControl::start(std::shared_ptr<const library::Library> library, const Q
     const library::CancelFlag flag = cancel;
     start_task(
         pool_,
-        [this, library, roots, replace_sources, flag] {
+        [this, catalogue, roots, replace_sources, flag] {
+            const std::shared_ptr<const library::Library> library = catalogue();
             if (replace_sources) library->configure_sources(roots, flag);
             const library::ScanResult result =
                 library->scan(roots, flag, [this](qint64 count, qint64 errors, const QString& f) {

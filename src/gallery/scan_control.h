@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QStringList>
@@ -28,10 +29,12 @@ class ScanControl : public QWidget {
   public:
     ScanControl(QThreadPool* pool, QWidget* parent = nullptr);
 
+    // Gives the worker its catalogue (it may wait for the catalogue's opening, or throw).
+    using CatalogueSource = std::function<std::shared_ptr<const library::Library>()>;
+
     // Starts a scan on the pool (replacing the sources first when asked). The caller has checked
     // that none runs and that the roots are acceptable.
-    void start(std::shared_ptr<const library::Library> library, const QStringList& roots,
-               bool replace_sources);
+    void start(CatalogueSource catalogue, const QStringList& roots, bool replace_sources);
     void cancel_scan();
     // The three source buttons follow this (the library manager turns them off while it works).
     void set_sources_enabled(bool enabled);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -112,6 +113,26 @@ TEST_F(ModelTest, PageOf300StartsAtMost48JobsAndFillsIn) {
     EXPECT_EQ(gate.calls, 300) << "each card made once";
     EXPECT_LE(gate.most_running, 2);
     EXPECT_EQ(cache_files(), 300);
+}
+
+TEST_F(ModelTest, ViewAsksAgainForCardsRefusedAtTheLimit) {
+    // 60 cards, all visible: the view's own paints ask for them, 12 beyond the limit.
+    gate.hold();
+    model->replace(page(60));
+    model->card_size = QSize(90, 50);
+    QListView view;
+    view.setViewMode(QListView::IconMode);
+    view.setUniformItemSizes(true);
+    view.setGridSize(QSize(100, 60));
+    view.setModel(model.get());
+    view.resize(1300, 900);
+    view.show();
+    ASSERT_TRUE(wait_for([&] { return model->pending.size() == MAX_PENDING; }));
+    gate.release();
+    // No asking by hand here: only the announcements of the deliveries bring the view back.
+    ASSERT_TRUE(wait_for([&] { return model->icons.size() == 60; }));
+    EXPECT_EQ(gate.calls, 60);
+    EXPECT_TRUE(model->pending.isEmpty());
 }
 
 TEST_F(ModelTest, EvictedThumbnailsComeBackFromDiskWithoutDecoding) {

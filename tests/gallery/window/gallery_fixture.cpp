@@ -70,6 +70,8 @@ void GalleryTest::open_gallery(bool wait) {
     // Cards are not painted here; the model's thumbnails stay out of the way.
     g->model->maker = [](const QString&, int) { return QImage(); };
     if (wait) {
+        // The catalogue opens on the gallery's pool; its first page follows.
+        ASSERT_TRUE(wait_for([&] { return g->library != nullptr; }));
         ASSERT_TRUE(settled());
     }
 }
@@ -77,18 +79,21 @@ void GalleryTest::open_gallery(bool wait) {
 bool GalleryTest::settled(int ms) {
     QElapsedTimer clock;
     clock.start();
-    // A delivered page starts its cover task, so idle is checked again after each delivery.
-    do {
-        const bool idle = wait_for(
-            [&] {
-                return g->pool->activeThreadCount() == 0 && !g->busy() &&
-                       !g->scan->completion_timer.isActive();
-            },
-            ms);
-        if (!idle) return false;
-        QTest::qWait(30);  // results of the last task arrive as queued calls
-    } while (g->pool->activeThreadCount() > 0 && clock.elapsed() < ms);
-    return g->pool->activeThreadCount() == 0;
+    const auto idle = [&] {
+        return g->pool->activeThreadCount() == 0 && !g->busy() &&
+               !g->scan->completion_timer.isActive();
+    };
+    // A task posts its result before its thread counts as idle, so once the pool is idle every
+    // result is waiting in the queue; delivering them may start more work (a page starts its
+    // cover), so the window has settled only when it is still idle after they were delivered.
+    for (;;) {
+        const int left = ms - static_cast<int>(clock.elapsed());
+        if (left <= 0 || !wait_for(idle, left)) return false;
+        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (idle()) return true;
+    }
 }
 
 QString GalleryTest::status() const {

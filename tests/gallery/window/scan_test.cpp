@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -116,9 +118,10 @@ TEST_F(GalleryTest, CatalogueThatIsNotADatabaseLeavesAClearStatus) {
     file.write(QByteArray("isto não é um banco de dados").repeated(200));
     file.close();
     open_gallery(false);
+    EXPECT_TRUE(wait_for([&] {
+        return status().startsWith(QStringLiteral("Não foi possível abrir a biblioteca: "));
+    })) << status().toStdString();
     EXPECT_FALSE(g->library);
-    EXPECT_TRUE(status().startsWith(QStringLiteral("Não foi possível abrir a biblioteca: ")))
-        << status().toStdString();
     const QString opened = status();
     g->show();
     QTest::qWait(400);  // the first-show import finds nothing to do
@@ -145,6 +148,60 @@ TEST_F(GalleryTest, LockedCatalogueFailsTheQueryWithItsReason) {
         << status().toStdString();
     EXPECT_TRUE(status().contains(QStringLiteral("locked"))) << status().toStdString();
     EXPECT_EQ(g->model->rowCount(), 2) << "the previous page stays";
+}
+
+// Another process holds the catalogue exclusively while it is alive.
+std::unique_ptr<library::Connection> lock_catalogue(const QString& database) {
+    auto holder = std::make_unique<library::Connection>(database, 0);
+    holder->execute("PRAGMA locking_mode=EXCLUSIVE");
+    holder->execute("BEGIN EXCLUSIVE");
+    holder->execute("UPDATE images SET favorite=favorite");
+    return holder;
+}
+
+TEST_F(GalleryTest, CatalogueLockedWhileTheWindowIsBuilt) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 2);
+    catalogue({QStringLiteral("Pictures")});
+    std::unique_ptr<library::Connection> holder = lock_catalogue(database());
+    // The window is there at once and says what it waits for; the first-show import waits too.
+    open_gallery(false);
+    EXPECT_FALSE(g->library);
+    EXPECT_EQ(status(), QStringLiteral("Abrindo a biblioteca…"));
+    g->show();
+    // The lock outlasts the catalogue's patience: the status says why.
+    ASSERT_TRUE(wait_for(
+        [&] {
+            return status().startsWith(QStringLiteral("Não foi possível abrir a biblioteca: "));
+        },
+        90000))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("locked"))) << status().toStdString();
+    EXPECT_FALSE(g->library);
+    EXPECT_FALSE(g->busy());
+    // Once the other process lets go, "Atualizar" opens it; the waiting import then scans.
+    holder.reset();
+    g->scan->refresh_button->click();
+    ASSERT_TRUE(wait_for([&] { return g->library != nullptr; }, 30000));
+    ASSERT_TRUE(settled(30000));
+    EXPECT_EQ(status(), QStringLiteral("Varredura concluída: 2 imagens · 0 itens sem acesso."));
+    EXPECT_EQ(g->total, 2);
+}
+
+TEST_F(GalleryTest, ScanAskedForWhileTheCatalogueOpensWaitsForIt) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 3);
+    catalogue({QStringLiteral("Pictures")});
+    std::unique_ptr<library::Connection> holder = lock_catalogue(database());
+    open_gallery(false);
+    g->start_scan({home("Pictures")});
+    EXPECT_TRUE(g->busy());
+    EXPECT_EQ(status(), QStringLiteral("Localizando imagens em segundo plano…"));
+    QTest::qWait(300);
+    holder.reset();
+    ASSERT_TRUE(settled(60000));
+    ASSERT_TRUE(g->library);
+    expect_buttons_back(*g);
+    EXPECT_EQ(status(), QStringLiteral("Varredura concluída: 3 imagens · 0 itens sem acesso."));
+    EXPECT_EQ(g->total, 3);
 }
 
 TEST_F(GalleryTest, ShutdownDuringAScanLosesNoCommittedRow) {
