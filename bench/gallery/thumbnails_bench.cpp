@@ -3,7 +3,8 @@
 // thumbnails per second made by the window's model on its two threads, beside the same number of
 // in-process vips_thumbnail calls to 256 pixels on two threads, in the same run.
 //
-//   bench_gallery_thumbnails [folder]   (default /work/tmp-bench/gallery-photos; the photos are
+//   bench_gallery_thumbnails [folder]   (default <temporary folder>/orvane-bench-gallery-photos;
+//   the photos are
 //                                        written there once and used again)
 // libvips first: glib names a member "signals", which Qt makes a keyword.
 #include <vips/vips.h>
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     decoders::initialize_decoders();
     app.setStyleSheet(theme::QSS);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral("/work/tmp-bench/gallery-photos");
+                                    : QDir::tempPath() + "/orvane-bench-gallery-photos";
     const QStringList paths = page_photos(folder);
     double megapixels = 0;
     for (int i = 0; i < ORIGINALS; ++i)

@@ -5,7 +5,8 @@
 //     beside the catalogue query alone for the same filters, measured in the same run;
 //   - resident memory of the process with the window showing a page.
 //
-//   bench_gallery_window [folder]   (default /work/tmp-bench/gallery-1m; the catalogue is written
+//   bench_gallery_window [folder]   (default <temporary folder>/orvane-bench-gallery-1m; the
+//   catalogue is written
 //                                    there once, which takes minutes, and used again)
 #include <algorithm>
 #include <cstdio>
