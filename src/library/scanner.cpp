@@ -213,7 +213,15 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     return FileOutcome::Catalogued;
 }
 
+// A source that is no longer there (a drive unplugged during its walk) keeps its rows: the
+// files were not deleted, they are out of reach.
+static bool root_present(const QString& root) {
+    FileStatus status;
+    return !status_of(root, true, status) && status.kind == EntryKind::Directory;
+}
+
 void Scanner::clean_up(const QString& root) {
+    if (!root_present(root)) return;
     QStringList folders;
     {
         Statement select =
@@ -240,6 +248,7 @@ void Scanner::clean_up(const QString& root) {
             const std::error_code error = status_of(folder, false, status);
             forget = error ? is_absence(error) : status.kind != EntryKind::Directory;
         }
+        if (forget && !root_present(root)) break;
         if (forget) {
             db_->begin_write();
             statements_->forget_folder.bind(1, folder);

@@ -1,6 +1,11 @@
 // Scans of small synthetic trees: what is catalogued, what is never walked, what is pruned and
 // when, and how metadata is reused.
+#include <dlfcn.h>
+#include <fcntl.h>
+
 #include <atomic>
+#include <cstdarg>
+#include <functional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -10,6 +15,28 @@
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+
+// Every open() of the catalogue's own code passes through here: while a folder is watched, its
+// first opening runs the watched action once, on the lister's thread, before it is listed.
+namespace {
+std::atomic<bool> watching{false};
+QByteArray watched_folder;
+std::function<void()> on_watched_open;
+}  // namespace
+
+extern "C" int open(const char* name, int flags, ...) {
+    using Open = int (*)(const char*, int, ...);
+    static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (watching.load() && watched_folder == name && watching.exchange(false)) on_watched_open();
+    return real(name, flags, mode);
+}
 
 namespace orvane::library {
 namespace {
@@ -162,6 +189,35 @@ TEST_F(Scan, VanishedFilesAndFoldersArePruned) {
     EXPECT_EQ(result.errors, 0);
     EXPECT_EQ(row_count(library), 1);
     EXPECT_TRUE(has_row(library, path("a.jpg")));
+}
+
+TEST_F(Scan, ASourceUnpluggedDuringTheScanKeepsItsRows) {
+    // The drive is a source of its own, registered as present when the scan starts; it goes away
+    // before its walk, or in the middle of it.
+    struct Case {
+        const char* name;
+        const char* unplugged_at;  // the folder whose opening pulls the drive out
+    };
+    const Case cases[] = {{"before its walk", "a-fotos"}, {"during its walk", "b-drive/viagem"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(base + "/b-gone").removeRecursively();
+        QDir(base).rename("b-gone", "b-drive");
+        for (const char* name : {"a-fotos/a.jpg", "b-drive/x.jpg", "b-drive/viagem/y.jpg",
+                                 "b-drive/viagem/z.jpg", "b-drive/praia/w.jpg"})
+            write_file(base + "/" + name, library_fixture("no_exif.jpg"));
+        const QStringList roots = {base + "/a-fotos", base + "/b-drive"};
+        ASSERT_EQ(scan(roots).count, 5);
+        watched_folder = QFile::encodeName(base + "/" + c.unplugged_at);
+        on_watched_open = [&] { ASSERT_TRUE(QDir(base).rename("b-drive", "b-gone")); };
+        watching = true;
+        const ScanResult result = scan(roots);
+        const bool fired = !watching.exchange(false);
+        ASSERT_TRUE(fired) << c.unplugged_at << " was never opened";
+        EXPECT_GE(result.errors, 1);
+        EXPECT_EQ(row_count(library), 5) << "the rows of the unplugged drive stay";
+        EXPECT_TRUE(has_row(library, base + "/b-drive/viagem/z.jpg"));
+    }
 }
 
 TEST_F(Scan, RescanStampsEveryFoundRowAndPrunesOnlyTheVanished) {
