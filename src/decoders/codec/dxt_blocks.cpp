@@ -71,7 +71,7 @@ std::vector<std::uint8_t> decode_dxt(DxtKind kind, const std::uint8_t* data, std
     const std::uint8_t* block = data;
     for (std::uint32_t by = 0; by < height; by += 4) {
         for (std::uint32_t bx = 0; bx < width; bx += 4, block += block_bytes) {
-            std::uint8_t pixels[16][4];
+            std::uint8_t pixels[16][4] = {};
             switch (kind) {
                 case DxtKind::Dxt1:
                 case DxtKind::Dxt1Alpha:
