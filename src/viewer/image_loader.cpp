@@ -8,6 +8,7 @@
 #include "viewer/empty_state.h"
 #include "viewer/file_order.h"
 #include "viewer/file_stamp.h"
+#include "viewer/heap_release.h"
 #include "viewer/image_canvas.h"
 #include "viewer/load_task.h"
 #include "viewer/main_window.h"
@@ -23,6 +24,10 @@ const QString LOADING = QStringLiteral("Carregando…");
 }
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
+    limit_heap_retention();
+    heap_timer_.setSingleShot(true);
+    heap_timer_.setInterval(500);
+    connect(&heap_timer_, &QTimer::timeout, this, [] { release_free_heap(); });
     connect(w_.loading_timer, &QTimer::timeout, this, [this] {
         if (!w_.closing) w_.show_toast(LOADING, 60000);
     });
@@ -64,6 +69,7 @@ void ImageLoader::go(int i, int direction) {
         w_.loading_timer->start();
     }
     preload(direction);
+    abandon_distant();
 }
 
 void ImageLoader::request(const QString& path, int generation,
@@ -77,6 +83,11 @@ void ImageLoader::request(const QString& path, int generation,
     } else {
         opts.raw_full = w_.s->get_bool(QStringLiteral("raw_full"));
     }
+    // A forced request replaces the one on its way, whose result the request-id test would drop.
+    if (const CancelFlag old = cancels_.value(path)) old->store(true);
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancels_[path] = cancel;
+    opts.cancel = cancel;
     ++load_serial_;
     load_ids[path] = load_serial_;
     const int priority = generation >= 0 ? std::min(100000, generation) : -1;
@@ -102,6 +113,7 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     if (id == load_ids.constEnd() || id.value() != record->request_id) return;
     load_ids.remove(path);
     pending.remove(path);
+    cancels_.remove(path);
 
     const bool is_current = path == w_.current_path();
     if (record->source_stamp != file_stamp(path)) {
@@ -117,7 +129,19 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
 }
 
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {
+    const qint64 before = cache.evictions();
     cache.put(path, std::move(record), w_.current_path());
+    after_evictions(before);
+}
+
+void ImageLoader::after_evictions(qint64 evictions_before) {
+    if (cache.evictions() != evictions_before) heap_timer_.start();
+}
+
+void ImageLoader::record_grew(const QString& path) {
+    const qint64 before = cache.evictions();
+    cache.recount(path, w_.current_path());
+    after_evictions(before);
 }
 
 void ImageLoader::display(RecordPtr record) {
@@ -162,8 +186,28 @@ void ImageLoader::show_empty() {
 
 void ImageLoader::forget_requests() {
     w_.pool->clear();
+    for (const CancelFlag& flag : std::as_const(cancels_)) flag->store(true);
+    cancels_.clear();
     pending.clear();
     load_ids.clear();
+}
+
+void ImageLoader::abandon_distant() {
+    const int n = int(w_.files.size());
+    if (w_.index < 0 || n == 0) return;
+    QSet<QString> wanted;
+    for (int offset = -2; offset <= 2; ++offset)
+        wanted.insert(w_.files[(((w_.index + offset) % n) + n) % n]);
+    const QSet<QString> on_the_way = pending;
+    for (const QString& path : on_the_way) {
+        if (!wanted.contains(path)) abandon(path);
+    }
+}
+
+void ImageLoader::abandon(const QString& path) {
+    if (const CancelFlag flag = cancels_.take(path)) flag->store(true);
+    pending.remove(path);
+    load_ids.remove(path);  // its result, a failure now, is dropped on arrival
 }
 
 }  // namespace orvane::viewer
