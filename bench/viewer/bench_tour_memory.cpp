@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         }
         bench::wait_until(
             [&] { return w.loader->pending.isEmpty() && w.pool->activeThreadCount() == 0; }, 60000);
-        bench::wait_until([] { return false; }, 300);
+        bench::wait_until([] { return false; },
+                          1000);  // the viewer releases freed memory when idle
         const double rss = bench::rss_mib();
         std::printf(
             "pass %d (%.1f s): resident %.0f MiB = %.2f x anchor (budget %.0f MiB + 300 MiB = "

@@ -13,6 +13,7 @@
 #include "viewer/load_task.h"
 #include "viewer/main_window.h"
 #include "viewer/presentation.h"
+#include "viewer/preview_task.h"
 #include "viewer/settings.h"
 #include "viewer/toast.h"
 #include "viewer/viewer_signals.h"
@@ -65,8 +66,12 @@ void ImageLoader::go(int i, int direction) {
         display(record);
     } else {
         ++gen;
+        if (quick_first_paint_ && !w_.current) request_preview(path);
         request(path, gen);
         w_.loading_timer->start();
+        // Opening from the empty viewer: a dark canvas until the picture arrives, not the
+        // welcome screen flashing first.
+        w_.empty->hide();
     }
     preload(direction);
     abandon_distant();
@@ -109,11 +114,16 @@ void ImageLoader::preload(int direction) {
 
 void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generation) {
     if (w_.closing || !record) return;
+    if (generation == PREVIEW_GENERATION) {
+        on_preview(path, record);
+        return;
+    }
     const auto id = load_ids.constFind(path);
     if (id == load_ids.constEnd() || id.value() != record->request_id) return;
     load_ids.remove(path);
     pending.remove(path);
     cancels_.remove(path);
+    after_decode_arrived();
 
     const bool is_current = path == w_.current_path();
     if (record->source_stamp != file_stamp(path)) {
@@ -128,6 +138,21 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     if (!shown || shown->path != record->path || generation > 0 || !shown->ok()) display(record);
 }
 
+void ImageLoader::request_preview(const QString& path) {
+    const qreal dpr = std::max<qreal>(1.0, w_.devicePixelRatioF());
+    const int side = int(std::max(w_.canvas->width(), w_.canvas->height()) * dpr);
+    if (side > 0) w_.pool->start(new PreviewTask(path, side, w_.sig), 100001);
+}
+
+void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
+    // Shown only while its file is current and nothing of it is on display yet; never cached.
+    if (!record->ok() || path != w_.current_path()) return;
+    if (w_.current && w_.current->path == path) return;
+    end_loading_notice();
+    display(record);
+    w_.loading_timer->stop();
+}
+
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {
     const qint64 before = cache.evictions();
     cache.put(path, std::move(record), w_.current_path());
@@ -138,6 +163,11 @@ void ImageLoader::after_evictions(qint64 evictions_before) {
     if (cache.evictions() != evictions_before) heap_timer_.start();
 }
 
+void ImageLoader::after_decode_arrived() {
+    // The decoder's working memory was freed on its thread; give it back once decoding pauses.
+    heap_timer_.start();
+}
+
 void ImageLoader::record_grew(const QString& path) {
     const qint64 before = cache.evictions();
     cache.recount(path, w_.current_path());
@@ -145,6 +175,10 @@ void ImageLoader::record_grew(const QString& path) {
 }
 
 void ImageLoader::display(RecordPtr record) {
+    {
+        timespec t_;
+        clock_gettime(CLOCK_MONOTONIC, &t_);
+    }
     w_.current = record;
     w_.anim_timer->stop();
     w_.anim_playing = false;

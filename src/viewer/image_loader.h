@@ -61,18 +61,27 @@ class ImageLoader : public QObject {
 
     quint64 last_request_id() const { return load_serial_; }
 
+    // When on, an image requested while nothing is on display is first painted from a quick
+    // picture fitted to the canvas, replaced by its full decode when that arrives (the start of
+    // the application turns it on).
+    void set_quick_first_paint(bool on) { quick_first_paint_ = on; }
+
   private:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
     void abandon(const QString& path);
-    // After records left the cache: the heaps give their free room back a moment later, once
-    // for a burst of evictions.
+    // After records left the cache or a decode finished: the heaps give their free room back a
+    // moment later, once for a burst.
     void after_evictions(qint64 evictions_before);
+    void after_decode_arrived();
+    void request_preview(const QString& path);
+    void on_preview(const QString& path, const RecordPtr& record);
 
     MainWindow& w_;
     quint64 load_serial_ = 0;
     QHash<QString, CancelFlag> cancels_;  // path -> stop flag of its newest request
-    QTimer heap_timer_;                   // single-shot: release the heaps' free room
+    bool quick_first_paint_ = false;
+    QTimer heap_timer_;  // single-shot: release the heaps' free room
 };
 
 }  // namespace orvane::viewer

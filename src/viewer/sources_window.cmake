@@ -15,6 +15,7 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_strip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toast.cpp

@@ -12,6 +12,8 @@
 #include <QThreadPool>
 
 #include "viewer/decode_cache.h"
+#include "viewer/empty_state.h"
+#include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
 #include "viewer/load_task.h"
 #include "viewer/viewer_actions.h"
@@ -138,6 +140,37 @@ TEST_F(LoadingOrderTest, AFileOverwrittenWhileItDecodesIsNeverShownWithItsOldPic
     EXPECT_FALSE(colours_shown.contains(QColor(Qt::red).name()))
         << "the old picture came on display after the file was replaced";
     EXPECT_EQ(w->current->frames.first().size(), QSize(40, 10));
+}
+
+TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullDecode) {
+    const QString path = QDir(folder()).filePath("photo.jpg");
+    QImage picture(3200, 2400, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(picture.save(path, "JPG", 85));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(w->empty->isVisible());
+    w->loader->set_quick_first_paint(true);
+    // The full decode waits until the quick picture has been seen.
+    QSemaphore go_on;
+    orvane::viewer::LoadTask::before_decode = [&](const QString&) { go_on.acquire(); };
+    w->open_path(path);
+    EXPECT_FALSE(w->empty->isVisible()) << "the welcome screen shows while the photo loads";
+    const bool quick_shown = wait_until([&] { return w->current && w->current->path == path; });
+    go_on.release(4);  // the full decode and the preloads, if any
+    ASSERT_TRUE(quick_shown);
+    EXPECT_TRUE(w->current->reduced);
+    EXPECT_LE(std::max(w->current->frames.first().width(), w->current->frames.first().height()),
+              int(std::max(w->canvas->width(), w->canvas->height()) *
+                  std::max<qreal>(1.0, w->devicePixelRatioF())));
+    EXPECT_FALSE(w->loader->cache.contains(path)) << "a quick picture is never cached";
+
+    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->reduced; }));
+    EXPECT_EQ(w->current->path, path);
+    EXPECT_EQ(w->current->frames.first().size(), QSize(3200, 2400));
+    EXPECT_EQ(w->canvas->image().size(), QSize(3200, 2400));
+    w->pool->waitForDone();
+    orvane::viewer::LoadTask::before_decode = nullptr;
 }
 
 // A decode whose result nobody waits for any more stops at once instead of decoding on: the
