@@ -35,6 +35,19 @@ std::pair<int, int> visible_rows(viewer::ThumbStrip& strip) {
     return {first, last};
 }
 
+// Calls back on every paint of the widget it filters, before the paint.
+class StripPaintWatch : public QObject {
+  public:
+    explicit StripPaintWatch(std::function<void()> on_paint) : on_paint_(std::move(on_paint)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) on_paint_();
+        return false;
+    }
+
+  private:
+    std::function<void()> on_paint_;
+};
+
 double vips_thumbnails_ms(const QString& file, int calls) {
     const QByteArray name = QFile::encodeName(file);
     const double t0 = bench::now_ms();
@@ -64,9 +77,7 @@ int main(int argc, char** argv) {
     w.show();
     bench::wait_until([] { return false; }, 300);
     bench::PaintProbe canvas_paints;
-    bench::PaintProbe strip_paints;
     w.canvas->installEventFilter(&canvas_paints);
-    w.strip->viewport()->installEventFilter(&strip_paints);
 
     const double t0 = bench::now_ms();
     w.open_path(folder);
@@ -74,24 +85,32 @@ int main(int argc, char** argv) {
     const qint64 placeholder = w.strip->item(0)->icon().cacheKey();
     double shown_ms = -1, strip_ms = -1;
     int first = -1, last = -1;
-    int paints_at_fill = -1;  // strip paints when the last visible thumbnail arrived
-    int canvas_at_set = -1;   // canvas paints when the image was handed to it
+    int canvas_at_set = -1;  // canvas paints when the image was handed to it
+    // The strip paint that finds a thumbnail in every visible item is the one that shows them.
+    StripPaintWatch watch([&] {
+        if (strip_ms >= 0) return;
+        std::tie(first, last) = visible_rows(*w.strip);
+        bool all = first >= 0;
+        for (int r = first; all && r <= last; ++r)
+            all = w.strip->item(r)->icon().cacheKey() != placeholder;
+        if (all) strip_ms = bench::now_ms() - t0;
+    });
+    w.strip->viewport()->installEventFilter(&watch);
+    double arrived_ms = -1;  // the last visible thumbnail handed to the strip
     bench::wait_until(
         [&] {
+            if (arrived_ms < 0) {
+                const auto [a, b] = visible_rows(*w.strip);
+                bool all = a >= 0;
+                for (int r = a; all && r <= b; ++r)
+                    all = w.strip->item(r)->icon().cacheKey() != placeholder;
+                if (all) arrived_ms = bench::now_ms() - t0;
+            }
             if (canvas_at_set < 0 && w.current && w.current->ok() &&
                 w.canvas->image().cacheKey() == w.current->frames.first().cacheKey())
                 canvas_at_set = canvas_paints.paints;
             if (shown_ms < 0 && canvas_at_set >= 0 && canvas_paints.paints > canvas_at_set)
                 shown_ms = bench::now_ms() - t0;
-            if (paints_at_fill < 0) {
-                std::tie(first, last) = visible_rows(*w.strip);
-                bool all = first >= 0;
-                for (int r = first; all && r <= last; ++r)
-                    all = w.strip->item(r)->icon().cacheKey() != placeholder;
-                if (all) paints_at_fill = strip_paints.paints;
-            } else if (strip_ms < 0 && strip_paints.paints > paints_at_fill) {
-                strip_ms = bench::now_ms() - t0;
-            }
             return shown_ms >= 0 && strip_ms >= 0;
         },
         120000);
@@ -101,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf(
         "open folder of 2000 JPEGs of 24 MP: %d visible strip thumbnails painted in %.0f ms = "
         "%.2f x anchor (%d in-process vips_thumbnail calls: %.0f ms; target <= 1.1 x); "
-        "image on display painted at %.0f ms\n",
-        visible, strip_ms, strip_ms / anchor, visible, anchor, shown_ms);
+        "image on display painted at %.0f ms; last visible thumbnail arrived at %.0f ms\n",
+        visible, strip_ms, strip_ms / anchor, visible, anchor, shown_ms, arrived_ms);
     return 0;
 }
