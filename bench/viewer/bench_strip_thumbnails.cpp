@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
 
     const double t0 = bench::now_ms();
     w.open_path(folder);
+    const double listed_ms = bench::now_ms() - t0;
     // Every item starts with one shared placeholder icon; a thumbnail brings an icon of its own.
     const qint64 placeholder = w.strip->item(0)->icon().cacheKey();
     double shown_ms = -1, strip_ms = -1;
@@ -97,6 +99,14 @@ int main(int argc, char** argv) {
     });
     w.strip->viewport()->installEventFilter(&watch);
     double arrived_ms = -1;  // the last visible thumbnail handed to the strip
+    // How long the interface thread went without turning its event loop (a 10 ms ticker).
+    double last_tick = bench::now_ms(), longest_stall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_stall = std::max(longest_stall, bench::now_ms() - last_tick);
+        last_tick = bench::now_ms();
+    });
+    ticker.start(10);
     bench::wait_until(
         [&] {
             if (arrived_ms < 0) {
@@ -120,7 +130,9 @@ int main(int argc, char** argv) {
     std::printf(
         "open folder of 2000 JPEGs of 24 MP: %d visible strip thumbnails painted in %.0f ms = "
         "%.2f x anchor (%d in-process vips_thumbnail calls: %.0f ms; target <= 1.1 x); "
-        "image on display painted at %.0f ms; last visible thumbnail arrived at %.0f ms\n",
-        visible, strip_ms, strip_ms / anchor, visible, anchor, shown_ms, arrived_ms);
+        "image on display painted at %.0f ms; last visible thumbnail arrived at %.0f ms; open_path "
+        "returned at %.0f ms; longest stall of the event loop %.0f ms\n",
+        visible, strip_ms, strip_ms / anchor, visible, anchor, shown_ms, arrived_ms, listed_ms,
+        longest_stall);
     return 0;
 }
