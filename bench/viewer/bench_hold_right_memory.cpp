@@ -22,19 +22,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     decoders::initialize_decoders();
     QTemporaryDir dir;
-    const QString source = dir.filePath("source.jpg");
-    bench::photo(6000, 4000).save(source, "JPG", 90);
-    QDir().mkdir(dir.filePath("folder"));
-    for (int i = 0; i < 200; ++i) {
-        const QByteArray target =
-            QFile::encodeName(dir.filePath(QString("folder/P%1.jpg").arg(i, 3, 10, QChar('0'))));
-        if (::link(QFile::encodeName(source).constData(), target.constData()) != 0) return 1;
-    }
+    const QString folder = bench::photo_folder(dir.path(), 6000, 4000, 200, "P");
+    if (folder.isEmpty()) return 1;
     const double base = bench::peak_rss_mib();
     QTemporaryDir config;
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
-    w.open_path(dir.filePath("folder"));
+    w.open_path(folder);
     bench::wait_until([&] { return w.current != nullptr; }, 30000);
     const double t0 = bench::now_ms();
     for (int i = 0; i < 199; ++i) {

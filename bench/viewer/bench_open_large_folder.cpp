@@ -21,14 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     decoders::initialize_decoders();
     QTemporaryDir dir;
-    const QString source = dir.filePath("source.jpg");
-    bench::photo(4000, 3000).save(source, "JPG", 90);  // 12 MP camera-like photo
-    QDir().mkdir(dir.filePath("folder"));
-    for (int i = 0; i < 10000; ++i) {
-        const QByteArray target =
-            QFile::encodeName(dir.filePath(QString("folder/IMG_%1.jpg").arg(i, 5, 10, QChar('0'))));
-        if (::link(QFile::encodeName(source).constData(), target.constData()) != 0) return 1;
-    }
+    const QString folder = bench::photo_folder(dir.path(), 4000, 3000, 10000, "IMG_");
+    if (folder.isEmpty()) return 1;
     QTemporaryDir config;
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
@@ -36,7 +30,7 @@ int main(int argc, char** argv) {
     bench::PaintProbe probe;
     w.canvas->installEventFilter(&probe);
     const double t0 = bench::now_ms();
-    w.open_path(dir.filePath("folder"));
+    w.open_path(folder);
     const double listed = bench::now_ms() - t0;
     bench::wait_until([&] { return w.current != nullptr; }, 30000);
     const int before = probe.paints;

@@ -3,9 +3,12 @@
 #include <chrono>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace orvane::bench {
 
@@ -20,6 +23,21 @@ QImage photo(int width, int height) {
     p.setPen(QPen(QColor(255, 255, 255, 120), 3));
     for (int x = 0; x < width; x += 97) p.drawLine(x, 0, width - x, height);
     return img;
+}
+
+QString photo_folder(const QString& dir, int width, int height, int count, const QString& prefix) {
+    const QDir base(dir);
+    const QString source = base.filePath(QStringLiteral("source.jpg"));
+    if (!photo(width, height).save(source, "JPG", 90)) return {};
+    const QString folder = base.filePath(QStringLiteral("folder"));
+    QDir().mkpath(folder);
+    const int digits = int(QString::number(count - 1).size());
+    for (int i = 0; i < count; ++i) {
+        const QString name = prefix + QString::number(i).rightJustified(digits, QLatin1Char('0'));
+        const QByteArray target = QFile::encodeName(QDir(folder).filePath(name + ".jpg"));
+        if (::link(QFile::encodeName(source).constData(), target.constData()) != 0) return {};
+    }
+    return folder;
 }
 
 double now_ms() {
@@ -37,14 +55,25 @@ bool wait_until(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-double peak_rss_mib() {
+namespace {
+// A "Vm...:" line of /proc/self/status in MiB, or -1.
+double status_mib(const QByteArray& key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+}  // namespace
+
+double peak_rss_mib() {
+    return status_mib("VmHWM:");
+}
+
+double rss_mib() {
+    return status_mib("VmRSS:");
 }
 
 }  // namespace orvane::bench

@@ -21,10 +21,15 @@ class PaintProbe : public QObject {
 
 // A photo-like test image (gradients and a grid) of the given size.
 QImage photo(int width, int height);
+// Writes a photo of width x height as dir/source.jpg and count hard links to it in dir/folder,
+// named prefix + a zero-padded number + ".jpg". Returns dir/folder, or an empty text on failure.
+QString photo_folder(const QString& dir, int width, int height, int count, const QString& prefix);
 // Runs the event loop until done() holds or ms pass; true when it held.
 bool wait_until(const std::function<bool()>& done, int ms);
 // Peak resident memory of this process in MiB (VmHWM).
 double peak_rss_mib();
+// Resident memory of this process now in MiB (VmRSS).
+double rss_mib();
 // Milliseconds with a fraction since an arbitrary start.
 double now_ms();
 

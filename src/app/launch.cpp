@@ -11,6 +11,7 @@
 #include "decoders/decode.h"
 #include "theme/logo.h"
 #include "theme/style_sheet.h"
+#include "viewer/image_loader.h"
 #include "viewer/main_window.h"
 #include "viewer/settings.h"
 
@@ -63,6 +64,7 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QApplication::setWindowIcon(theme::app_icon());
 
     viewer::MainWindow window;
+    window.loader->set_quick_first_paint(true);  // the first photo painted before its full decode
     if (instance) instance->serve(&window);
     window.show();
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <list>
-#include <utility>
 
 #include <QHash>
 #include <QString>
@@ -28,6 +27,9 @@ class DecodeCache {
     // Stores the record as the most recently used, then evicts from the least recently used end
     // until the total fits the budget or one record is left; the protected path is never evicted.
     void put(const QString& path, RecordPtr record, const QString& protected_path);
+    // Counts the record of path again after it grew or shrank (pages rendered into it), then
+    // evicts as put does. Returns the number of records evicted.
+    int recount(const QString& path, const QString& protected_path);
     void remove(const QString& path);
     void clear();
 
@@ -37,12 +39,22 @@ class DecodeCache {
     qint64 total_bytes() const { return total_; }
     qint64 budget() const { return budget_; }
 
+    // Records evicted by put and recount since the cache was made.
+    qint64 evictions() const { return evictions_; }
+
   private:
-    using Entry = std::pair<QString, RecordPtr>;
+    struct Entry {
+        QString path;
+        RecordPtr record;
+        qint64 bytes;  // as counted when stored or last recounted
+    };
     using Entries = std::list<Entry>;
+
+    void trim(const QString& protected_path);
 
     qint64 budget_;
     qint64 total_ = 0;
+    qint64 evictions_ = 0;
     Entries entries_;  // front = least recently used
     QHash<QString, Entries::iterator> index_;
 };

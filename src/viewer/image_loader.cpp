@@ -8,10 +8,12 @@
 #include "viewer/empty_state.h"
 #include "viewer/file_order.h"
 #include "viewer/file_stamp.h"
+#include "viewer/heap_release.h"
 #include "viewer/image_canvas.h"
 #include "viewer/load_task.h"
 #include "viewer/main_window.h"
 #include "viewer/presentation.h"
+#include "viewer/preview_task.h"
 #include "viewer/settings.h"
 #include "viewer/toast.h"
 #include "viewer/viewer_signals.h"
@@ -23,6 +25,10 @@ const QString LOADING = QStringLiteral("Carregando…");
 }
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
+    limit_heap_retention();
+    heap_timer_.setSingleShot(true);
+    heap_timer_.setInterval(500);
+    connect(&heap_timer_, &QTimer::timeout, this, [] { release_free_heap(); });
     connect(w_.loading_timer, &QTimer::timeout, this, [this] {
         if (!w_.closing) w_.show_toast(LOADING, 60000);
     });
@@ -60,10 +66,15 @@ void ImageLoader::go(int i, int direction) {
         display(record);
     } else {
         ++gen;
+        if (quick_first_paint_ && !w_.current) request_preview(path);
         request(path, gen);
         w_.loading_timer->start();
+        // Opening from the empty viewer: a dark canvas until the picture arrives, not the
+        // welcome screen flashing first.
+        w_.empty->hide();
     }
     preload(direction);
+    abandon_distant();
 }
 
 void ImageLoader::request(const QString& path, int generation,
@@ -77,6 +88,11 @@ void ImageLoader::request(const QString& path, int generation,
     } else {
         opts.raw_full = w_.s->get_bool(QStringLiteral("raw_full"));
     }
+    // A forced request replaces the one on its way, whose result the request-id test would drop.
+    if (const CancelFlag old = cancels_.value(path)) old->store(true);
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    cancels_[path] = cancel;
+    opts.cancel = cancel;
     ++load_serial_;
     load_ids[path] = load_serial_;
     const int priority = generation >= 0 ? std::min(100000, generation) : -1;
@@ -98,10 +114,16 @@ void ImageLoader::preload(int direction) {
 
 void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generation) {
     if (w_.closing || !record) return;
+    if (generation == PREVIEW_GENERATION) {
+        on_preview(path, record);
+        return;
+    }
     const auto id = load_ids.constFind(path);
     if (id == load_ids.constEnd() || id.value() != record->request_id) return;
     load_ids.remove(path);
     pending.remove(path);
+    cancels_.remove(path);
+    after_decode_arrived();
 
     const bool is_current = path == w_.current_path();
     if (record->source_stamp != file_stamp(path)) {
@@ -116,11 +138,47 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     if (!shown || shown->path != record->path || generation > 0 || !shown->ok()) display(record);
 }
 
+void ImageLoader::request_preview(const QString& path) {
+    const qreal dpr = std::max<qreal>(1.0, w_.devicePixelRatioF());
+    const int side = int(std::max(w_.canvas->width(), w_.canvas->height()) * dpr);
+    if (side > 0) w_.pool->start(new PreviewTask(path, side, w_.sig), 100001);
+}
+
+void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
+    // Shown only while its file is current and nothing of it is on display yet; never cached.
+    if (!record->ok() || path != w_.current_path()) return;
+    if (w_.current && w_.current->path == path) return;
+    end_loading_notice();
+    display(record);
+    w_.loading_timer->stop();
+}
+
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {
+    const qint64 before = cache.evictions();
     cache.put(path, std::move(record), w_.current_path());
+    after_evictions(before);
+}
+
+void ImageLoader::after_evictions(qint64 evictions_before) {
+    if (cache.evictions() != evictions_before) heap_timer_.start();
+}
+
+void ImageLoader::after_decode_arrived() {
+    // The decoder's working memory was freed on its thread; give it back once decoding pauses.
+    heap_timer_.start();
+}
+
+void ImageLoader::record_grew(const QString& path) {
+    const qint64 before = cache.evictions();
+    cache.recount(path, w_.current_path());
+    after_evictions(before);
 }
 
 void ImageLoader::display(RecordPtr record) {
+    {
+        timespec t_;
+        clock_gettime(CLOCK_MONOTONIC, &t_);
+    }
     w_.current = record;
     w_.anim_timer->stop();
     w_.anim_playing = false;
@@ -162,8 +220,28 @@ void ImageLoader::show_empty() {
 
 void ImageLoader::forget_requests() {
     w_.pool->clear();
+    for (const CancelFlag& flag : std::as_const(cancels_)) flag->store(true);
+    cancels_.clear();
     pending.clear();
     load_ids.clear();
+}
+
+void ImageLoader::abandon_distant() {
+    const int n = int(w_.files.size());
+    if (w_.index < 0 || n == 0) return;
+    QSet<QString> wanted;
+    for (int offset = -2; offset <= 2; ++offset)
+        wanted.insert(w_.files[(((w_.index + offset) % n) + n) % n]);
+    const QSet<QString> on_the_way = pending;
+    for (const QString& path : on_the_way) {
+        if (!wanted.contains(path)) abandon(path);
+    }
+}
+
+void ImageLoader::abandon(const QString& path) {
+    if (const CancelFlag flag = cancels_.take(path)) flag->store(true);
+    pending.remove(path);
+    load_ids.remove(path);  // its result, a failure now, is dropped on arrival
 }
 
 }  // namespace orvane::viewer

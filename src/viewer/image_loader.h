@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include "decoders/decoded.h"
 #include "viewer/decode_cache.h"
@@ -42,19 +45,43 @@ class ImageLoader : public QObject {
     // Handler of ViewerSignals::loaded.
     void on_loaded(const QString& path, orvane::viewer::RecordPtr record, int generation);
     void cache_put(const QString& path, RecordPtr record);
+    // The cached record of path holds more or fewer pixels than when stored (pages rendered).
+    void record_grew(const QString& path);
     void display(RecordPtr record);
     void show_empty();
-    // Forgets every request on its way (the list of files is being replaced): drops the pool's
-    // queue and clears pending and load_ids, so late results fail the request-id test.
+    // Forgets every request on its way (the list of files is being replaced, the window closes):
+    // drops the pool's queue, tells running decodes to stop and clears pending and load_ids, so
+    // late results fail the request-id test.
     void forget_requests();
+    // Stops the decodes nobody waits for any more: every pending path further than two entries
+    // from the current one (preloads reach two ahead) is abandoned as if never requested.
+    void abandon_distant();
     // Stops the loading notice and hides the toast when it still shows it.
     void end_loading_notice();
 
     quint64 last_request_id() const { return load_serial_; }
 
+    // When on, an image requested while nothing is on display is first painted from a quick
+    // picture fitted to the canvas, replaced by its full decode when that arrives (the start of
+    // the application turns it on).
+    void set_quick_first_paint(bool on) { quick_first_paint_ = on; }
+
   private:
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+    void abandon(const QString& path);
+    // After records left the cache or a decode finished: the heaps give their free room back a
+    // moment later, once for a burst.
+    void after_evictions(qint64 evictions_before);
+    void after_decode_arrived();
+    void request_preview(const QString& path);
+    void on_preview(const QString& path, const RecordPtr& record);
+
     MainWindow& w_;
     quint64 load_serial_ = 0;
+    QHash<QString, CancelFlag> cancels_;  // path -> stop flag of its newest request
+    bool quick_first_paint_ = false;
+    QTimer heap_timer_;  // single-shot: release the heaps' free room
 };
 
 }  // namespace orvane::viewer

@@ -22,6 +22,7 @@ LoadTask::LoadTask(QString path, decoders::DecodeOptions options, int generation
 void LoadTask::run() {
     auto record = std::make_shared<ViewerRecord>();
     const std::optional<FileStamp> stamp = file_stamp(path_);
+    if (before_decode) before_decode(path_);
     try {
         static_cast<decoders::Decoded&>(*record) = decoders::decode(path_, options_);
     } catch (...) {
@@ -38,6 +39,7 @@ void LoadTask::run() {
         *record = ViewerRecord{};
         record->error = text;
     }
+    if (after_decode) after_decode(path_);
     record->path = path_;  // the key the window asked for
     record->source_stamp = stamp;
     record->request_id = request_id_;

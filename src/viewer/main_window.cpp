@@ -128,7 +128,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::shutdown_pools() {
     updates->shutdown();
-    pool->clear();
+    loader->forget_requests();  // queued decodes dropped, running ones told to stop
     strip->stop();
     pool->waitForDone();
     strip->wait();

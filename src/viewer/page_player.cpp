@@ -80,6 +80,7 @@ void PagePlayer::on_page(const QString& path, int page, const QImage& image) {
         std::reverse(kept.begin(), kept.end());
         pages = std::move(kept);
     }
+    w_.loader->record_grew(path);
     if (page == w_.page_index) w_.canvas->set_image(image, false);
 }
 

@@ -5,6 +5,7 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/empty_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_stamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heap_release.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/info_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_task.cpp
@@ -14,6 +15,7 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_strip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toast.cpp

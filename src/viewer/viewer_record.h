@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,10 +26,17 @@ struct ViewerRecord : decoders::Decoded {
     quint64 request_id = 0;
     PageList pages;  // empty until first displayed; then page 0 is the first frame
 
-    // Bytes held by the frames (all animation frames); pages are not counted.
+    // Bytes of pixels the record keeps alive: every animation frame and every rendered page
+    // that does not share its pixels with a frame (page 0 is the first frame itself).
     qint64 bytes() const {
         qint64 total = 0;
         for (const QImage& frame : frames) total += frame.sizeInBytes();
+        for (const auto& [number, page] : pages) {
+            const bool shared = std::any_of(frames.begin(), frames.end(), [&](const QImage& f) {
+                return f.cacheKey() == page.cacheKey();
+            });
+            if (!shared) total += page.sizeInBytes();
+        }
         return total;
     }
 };

@@ -61,4 +61,23 @@ TEST(DecodeCache, ReplacingAPathKeepsTheTotalRight) {
     EXPECT_FALSE(cache.take_use("missing"));
 }
 
+TEST(DecodeCache, RenderedPagesCountUnlessTheyAreAFrame) {
+    DecodeCache cache(100 * 1024);
+    RecordPtr doc = record({10});
+    doc->pages.emplace_back(0, doc->frames.first());  // the first frame itself: no new pixels
+    cache.put("doc", doc, "doc");
+    cache.put("other", record({30}), "doc");
+    EXPECT_EQ(cache.total_bytes(), 40 * 1024);
+    // Pages rendered while the document is on display grow it past the budget: the other
+    // record goes, the document stays.
+    doc->pages.emplace_back(1, QImage(256, 50, QImage::Format_ARGB32));
+    doc->pages.emplace_back(2, QImage(256, 50, QImage::Format_ARGB32));
+    EXPECT_EQ(cache.recount("doc", "doc"), 1);
+    EXPECT_EQ(cache.paths(), (QStringList{"doc"}));
+    EXPECT_EQ(cache.total_bytes(), 110 * 1024);
+    EXPECT_EQ(cache.recount("missing", "doc"), 0);
+    cache.remove("doc");
+    EXPECT_EQ(cache.total_bytes(), 0);
+}
+
 }  // namespace
