@@ -8,6 +8,7 @@
 #include <Lerc_c_api.h>
 #include <charls/charls.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -155,6 +156,39 @@ TEST(Radiance, FlatAndRunLengthScanlines) {
     const SampleArray c =
         decode_rgbe(radiance("-Y 1 +X 4", quad(50, 50, 50, 128) + quad(1, 1, 1, 3)));
     EXPECT_FLOAT_EQ(c.data<float>()[9], 50.5f / 256.0f);
+}
+
+// One new-style run-length scanline whose every component is a run of `run` pixels of one
+// quadruple or the other, alternating.
+QByteArray rle_scanline(int width, int run, const QByteArray& a, const QByteArray& b) {
+    QByteArray line("\x02\x02", 2);
+    line.append(char(width >> 8)).append(char(width & 0xff));
+    for (int c = 0; c < 4; ++c)
+        for (int x = 0, n = 0; x < width; x += run, ++n)
+            line.append(char(128 + std::min(run, width - x))).append((n % 2 ? b : a)[c]);
+    return line;
+}
+
+TEST(Radiance, ImageAboveTheDisplayLimitIsReducedWhileRead) {
+    // 17000 x 16000: even bands of two rows hold stripes of 100 columns, odd bands one grey.
+    const int width = 17000, height = 16000;
+    const QByteArray stripes = rle_scanline(width, 100, quad(128, 64, 32, 129), quad(0, 0, 0, 0));
+    const QByteArray grey = rle_scanline(width, 100, quad(64, 64, 64, 128), quad(64, 64, 64, 128));
+    QByteArray bytes = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16000 +X 17000\n";
+    bytes.reserve(bytes.size() + qsizetype(height) * stripes.size());
+    for (int y = 0; y < height; ++y) bytes += (y / 2) % 2 == 0 ? stripes : grey;
+
+    const SampleArray a = decode_rgbe(bytes);
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500, 3}));
+    auto at = [&a](std::size_t y, std::size_t x, std::size_t c) {
+        return a.data<float>()[(y * 8500 + x) * 3 + c];
+    };
+    EXPECT_FLOAT_EQ(at(0, 0, 0), 128.5f / 128.0f);
+    EXPECT_FLOAT_EQ(at(0, 49, 1), 64.5f / 128.0f);
+    EXPECT_FLOAT_EQ(at(0, 50, 0), 0.0f);
+    EXPECT_FLOAT_EQ(at(7998, 8499, 2), 0.0f);  // column 16999 lies in an odd stripe
+    EXPECT_FLOAT_EQ(at(7999, 4321, 1), 64.5f / 256.0f);
+    EXPECT_FLOAT_EQ(at(1, 0, 0), 64.5f / 256.0f);
 }
 
 TEST(Radiance, Orientations) {
