@@ -158,6 +158,41 @@ TEST(LibraryMessages, GoToTheLogAndNotToTheTerminal) {
         << lines[1].toStdString();
 }
 
+// Files on which LibRaw (cut sensor data) and libjxl (more than four channels) used to print to
+// standard error: the terminal stays clean, LibRaw's remark reaches the log, both still open.
+TEST(LibraryMessages, RawAndJpegXlFilesKeepTheTerminalClean) {
+    ORVANE_REQUIRE_SAMPLES();
+    initialize_decoders();
+    const QDir samples(orvane::testing::samples_dir());
+    struct Case {
+        const char* file;
+        const char* logged;  // expected in the log, or nullptr
+    };
+    const Case cases[] = {
+        {"crw/exiv2-canon-powershot-s40.crw", "LibRaw: "},
+        {"pef/jolstravatnet_K3II_truncated.pef", "LibRaw: "},
+        {"jxl/cmyk_layers.jxl", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = samples.filePath(QString::fromLatin1(c.file));
+        if (!QFile::exists(path)) continue;
+        QTemporaryDir dir;
+        const QString log_path = dir.filePath(QStringLiteral("test.log"));
+        app::set_log_file(log_path);
+        ::testing::internal::CaptureStderr();
+        const Decoded record = decode(path);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        app::set_log_file({});
+        EXPECT_TRUE(record.ok()) << record.error.toStdString();
+        EXPECT_EQ(printed, "");
+        if (c.logged) {
+            EXPECT_TRUE(
+                log_lines(log_path).join(QLatin1Char('\n')).contains(QLatin1String(c.logged)));
+        }
+    }
+}
+
 TEST(RealFiles, HeicWithToneMapItemShowsItsPrimaryImage) {
     const Decoded record = decode(fixture(QStringLiteral("core/gainmap.heic")));
     ASSERT_TRUE(record.ok()) << record.error.toStdString();
