@@ -63,6 +63,8 @@ void run(const QByteArray& bytes) {
     const std::optional<QByteArray> repaired = repaired_heif_head(bytes);
     if (repaired && repaired->size() != bytes.size()) __builtin_trap();
     (void)stored_depth(bytes, {});
+    const std::optional<QByteArray> jpeg = heif_primary_jpeg(bytes);
+    if (jpeg && !jpeg->startsWith("\xff\xd8")) __builtin_trap();
 #endif
 }
 
