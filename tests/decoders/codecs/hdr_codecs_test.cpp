@@ -89,6 +89,41 @@ TEST(OpenExr, FloatChannelsAndLuminance) {
     EXPECT_EQ(array.data<float>()[5], 5.0f);
 }
 
+TEST(OpenExr, ImageAboveTheDisplayLimitIsReducedWhileRead) {
+    // 17000 x 16000 luminance, written sixteen rows at a time: even bands of two rows hold
+    // stripes of 100 columns (1 and 0), odd bands 0.25.
+    const int width = 17000, height = 16000, rows = 16;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.exr"));
+    {
+        Imf::Header header(width, height);
+        header.channels().insert("Y", Imf::Channel(Imf::HALF));
+        Imf::OutputFile file(path.toLocal8Bit().constData(), header);
+        std::vector<half> band(std::size_t(width) * rows);
+        for (int y0 = 0; y0 < height; y0 += rows) {
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < width; ++x)
+                    band[std::size_t(r) * width + x] =
+                        ((y0 + r) / 2) % 2 ? 0.25f : ((x / 100) % 2 ? 0.0f : 1.0f);
+            Imf::FrameBuffer fb;
+            fb.insert("Y", Imf::Slice(Imf::HALF,
+                                      reinterpret_cast<char*>(band.data()) -
+                                          std::ptrdiff_t(y0) * width * std::ptrdiff_t(sizeof(half)),
+                                      sizeof(half), sizeof(half) * width));
+            file.setFrameBuffer(fb);
+            file.writePixels(rows);
+        }
+    }
+    const SampleArray a = decode_exr(orvane::decoders::read_bytes(path));
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
+    EXPECT_EQ(a.type(), SampleType::Float32);
+    auto at = [&a](std::size_t y, std::size_t x) { return a.data<float>()[y * 8500 + x]; };
+    EXPECT_FLOAT_EQ(at(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(at(0, 50), 0.0f);
+    EXPECT_FLOAT_EQ(at(7998, 8449), 1.0f);
+    EXPECT_FLOAT_EQ(at(7999, 8499), 0.25f);
+}
+
 TEST(OpenExr, BadInput) {
     QTemporaryDir dir;
     QFile f(write_exr(dir.filePath(QStringLiteral("x.exr")), 8, 8, 0.5f));
