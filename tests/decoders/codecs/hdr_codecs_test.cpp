@@ -325,6 +325,31 @@ TEST(JpegLs, SixteenBitsShowTheirHighBytesAndTwelveBitsAreStretched) {
     EXPECT_EQ(qGray(twelve.pixel(0, 1)), 128);
 }
 
+TEST(JpegLs, ImageAboveTheDisplayLimitIsReducedAfterDecoding) {
+    // 17000 x 16000 grey: even bands of two rows hold stripes of 100 columns (200 and 0), odd
+    // bands 60.
+    const std::uint32_t width = 17000, height = 16000;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            pixels[std::size_t(y) * width + x] = (y / 2) % 2 ? 60 : ((x / 100) % 2 ? 0 : 200);
+    charls::jpegls_encoder encoder;
+    encoder.frame_info({width, height, 8, 1});
+    std::vector<std::byte> out(encoder.estimated_destination_size());
+    encoder.destination(out);
+    const std::size_t size = encoder.encode(pixels);
+    pixels = {};
+    const SampleArray a =
+        decode_jls(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)));
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
+    EXPECT_EQ(a.type(), SampleType::UInt8);
+    auto at = [&a](std::size_t y, std::size_t x) { return a.data<std::uint8_t>()[y * 8500 + x]; };
+    EXPECT_EQ(at(0, 0), 200);
+    EXPECT_EQ(at(0, 50), 0);
+    EXPECT_EQ(at(7998, 8449), 200);
+    EXPECT_EQ(at(7999, 8499), 60);
+}
+
 TEST(JpegLs, BadInputAndSamples) {
     EXPECT_THROW(decode_jls(QByteArray("\xff\xd8\xff\xf7", 4)), LoadError);
     testing::mutate(encode_jls({1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 3, 8), [](const QByteArray& b) {
