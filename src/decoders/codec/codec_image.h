@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include "decoders/codec/vips.h"
 
@@ -48,6 +49,10 @@ class CodecImage {
     CodecImage frame(int index) const;
     // Every frame, decoded in one pass.
     std::vector<CodecImage> all_frames() const;
+    // Frame i of an animation our own readers decoded, as a QImage over the pixels already held
+    // (8-bit RGB or RGBA; the image keeps them alive); a null image when the frame is held in
+    // another form.
+    QImage frame_view(int index) const;
 
     // The pixels; transformations return new images.
     const vips::VImage& image() const { return image_; }

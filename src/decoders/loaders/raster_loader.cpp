@@ -81,9 +81,16 @@ void read_animation(Decoded& record, const DecodeOptions& options, const CodecIm
     QList<int> durations;
     qint64 total = 0;
     const std::vector<CodecImage> all = image.all_frames();
+    // Frames that need no change (no shrink, no size limit, no profile to apply) are shown from
+    // the pixels the reader already holds instead of being copied once more.
+    const bool as_held = (options.max_side <= 0 || (image.width() <= options.max_side &&
+                                                    image.height() <= options.max_side)) &&
+                         qint64(image.width()) * image.height() <= MAX_PIXELS &&
+                         !(options.apply_icc && !image.icc().isEmpty());
     for (size_t i = 0; i < all.size(); ++i) {
         if (decoding_cancelled()) throw LoadError(QStringLiteral("abandonada"));
-        QImage frame = prepare(all[i], options, record, false);
+        QImage frame = as_held ? image.frame_view(int(i)) : QImage();
+        if (frame.isNull()) frame = prepare(all[i], options, record, false);
         total += frame.sizeInBytes();
         frames.append(std::move(frame));
         durations.append(frame_duration(delays, i));
