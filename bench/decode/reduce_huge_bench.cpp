@@ -1,10 +1,19 @@
 // Opens images above the pixel limit (20000 x 15000 JPEG and PNG), which decode() shows reduced by
 // 2, and prints the time beside libvips' own reduction of the same file in the same process:
 // vips_shrink on a sequential read (JPEG also with its DCT shrink-on-load) and vips_thumbnail to
-// the same size. Usage: bench_reduce_huge [runs]
+// the same size. Then a 65536 x 65536 1-bit PNG of half a megabyte: decode() against vips_thumbnail
+// to the same size, time and peak resident memory of each, and how long a cancelled decode takes
+// to stop. Usage: bench_reduce_huge [runs]
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -14,6 +23,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "support/median_time.h"
+#include "support/png_chunks.h"
 
 using namespace orvane::decoders;
 using Clock = std::chrono::steady_clock;
@@ -34,6 +44,93 @@ vips::VImage picture() {
     return vips::VImage::bandjoin({x.extract_band(0) / 80, x.extract_band(1) / 60,
                                    (x.extract_band(0) + x.extract_band(1)) / 140})
         .cast(VIPS_FORMAT_UCHAR);
+}
+
+// Peak resident memory since the last reset, in MB (the kernel's high-water mark).
+double peak_rss_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+void reset_peak_rss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A 65536 x 65536 1-bit grey PNG of zeros, deflated row by row as it is written (about 0.5 MB).
+bool write_zero_png(const QString& path, int side) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    bench_png::put_head(file, side, side, 1, 0);
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<Bytef> row(std::size_t(side) / 8 + 1, 0), out(1 << 20);
+    for (int y = 0; y < side; ++y) {
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            const std::size_t have = out.size() - z.avail_out;
+            if (have)
+                bench_png::put_chunk(
+                    file, "IDAT", QByteArray(reinterpret_cast<char*>(out.data()), qsizetype(have)));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    bench_png::put_chunk(file, "IEND", {});
+    return file.error() == QFileDevice::NoError;
+}
+
+void measure_bomb(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    reset_peak_rss();
+    auto start = Clock::now();
+    const Decoded record = decode(path);
+    const double ours = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ours_mb = peak_rss_mb();
+    const int width = record.ok() ? record.frames.first().width() : 0;
+    const int height = record.ok() ? record.frames.first().height() : 0;
+    if (!record.ok()) std::fprintf(stderr, "decode failed: %s\n", qPrintable(record.error));
+
+    reset_peak_rss();
+    start = Clock::now();
+    to_memory(vips::VImage::thumbnail(name.constData(), std::max(width, 1),
+                                      vips::VImage::option()->set("height", std::max(height, 1))));
+    const double vips_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double vips_mb = peak_rss_mb();
+
+    // A decode abandoned one second in must stop promptly.
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    DecodeOptions options;
+    options.cancel = cancel;
+    std::atomic<bool> finished{false};
+    Clock::time_point ended;
+    std::thread worker([&] {
+        const Decoded abandoned = decode(path, options);
+        ended = Clock::now();
+        finished = true;
+        if (abandoned.ok()) std::fprintf(stderr, "cancelled decode still succeeded\n");
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto cancelled_at = Clock::now();
+    *cancel = true;
+    worker.join();
+    const double stop_ms =
+        finished ? std::chrono::duration<double, std::milli>(ended - cancelled_at).count() : -1;
+
+    std::printf("65536 x 65536 1-bit PNG (%.1f MB on disc), shown at %d x %d, one run\n",
+                double(QFile(path).size()) / 1e6, width, height);
+    std::printf("  %-34s %9.1f ms   %7.1f MB peak\n", "decode() to display image", ours, ours_mb);
+    std::printf("  %-34s %9.1f ms   %7.1f MB peak   ratio %.2f x time, %.2f x memory\n",
+                "vips_thumbnail to the same size", vips_ms, vips_mb, ours / vips_ms,
+                ours_mb / vips_mb);
+    std::printf("  %-34s %9.1f ms after the flag (target: promptly, under 1000 ms)\n",
+                "cancelled 1 s into decode()", stop_ms);
 }
 
 void measure(const char* title, const QString& path, bool jpeg, int runs) {
@@ -77,6 +174,13 @@ int main(int argc, char** argv) {
                       vips::VImage::option()->set("compression", 1));
     measure("20000 x 15000 JPEG", jpeg, true, runs);
     measure("20000 x 15000 PNG", png, false, runs);
+    QFile::remove(jpeg);
+    QFile::remove(png);
+    const QString bomb = dir.filePath(QStringLiteral("zeros.png"));
+    if (write_zero_png(bomb, 65536))
+        measure_bomb(bomb);
+    else
+        std::fprintf(stderr, "could not write %s\n", qPrintable(bomb));
     std::printf("target: decode() at most 1.2 x vips_shrink / vips_thumbnail\n");
     return 0;
 }

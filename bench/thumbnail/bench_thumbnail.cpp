@@ -3,9 +3,11 @@
 //   whole processes: our own (this program with --cli) vs "vipsthumbnail -s 256" vs
 //   ImageMagick "convert -thumbnail 256x256", wall time and peak memory per process.
 // Inputs are generated in a temporary folder: 6000 x 4000 photo-like JPEGs with EXIF, one
-// 4000 x 3000 PNG; plus the committed DNG fixture with an embedded JPEG preview.
+// 4000 x 3000 PNG; plus the committed DNG fixture with an embedded JPEG preview; then an APNG of
+// 1500 x 1500 x 150 frames (thumbnail anchor: under 100 ms and 50 MB; and its full decode).
 //
 //   bench_thumbnail [jpeg-count]        the benchmark (default 6 JPEGs)
+//   bench_thumbnail apng                the APNG figures alone
 //   bench_thumbnail --cli OUT FILE...   thumbnails FILEs into OUT as JPEG (the whole-process run)
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exiv2/exiv2.hpp>
 #include <string>
@@ -28,6 +31,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/thumbnail.h"
+#include "support/png_chunks.h"
 
 using namespace orvane::decoders;
 using Clock = std::chrono::steady_clock;
@@ -200,6 +204,106 @@ int cli(int argc, char** argv) {
     return failures == 0 ? 0 : 1;
 }
 
+// Peak resident memory since the last reset, and the reset (the kernel's high-water mark).
+double peak_rss_mb(const char* field = "VmHWM:") {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ')[0].toDouble() / 1024.0;
+    return -1;
+}
+
+void reset_peak_rss() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// 1500 x 1500 RGBA, 150 frames: a full first frame of horizontal bands, then a 200 x 200 square
+// that moves across it (each later frame a sub-rectangle, as encoders store them). About 1 MB.
+QString write_apng(const QString& path) {
+    constexpr int side = 1500, frames = 150, square = 200;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    bench_png::put_head(file, side, side, 8, 6);
+    QByteArray actl;
+    bench_png::put_be32(actl, frames);
+    bench_png::put_be32(actl, 0);
+    bench_png::put_chunk(file, "acTL", actl);
+    quint32 sequence = 0;
+    auto frame_control = [&](int width, int height, int x, int y) {
+        QByteArray fctl;
+        bench_png::put_be32(fctl, sequence++);
+        for (int v : {width, height, x, y}) bench_png::put_be32(fctl, quint32(v));
+        bench_png::put_be16(fctl, 1);
+        bench_png::put_be16(fctl, 25);  // 40 ms
+        fctl.append(char(0)).append(char(0));
+        bench_png::put_chunk(file, "fcTL", fctl);
+    };
+    QByteArray rows;
+    for (int y = 0; y < side; ++y) {
+        rows.append(char(0));
+        const char pixel[4] = {char(y % 256), char(100), char(255 - y % 256), char(255)};
+        for (int x = 0; x < side; ++x) rows.append(pixel, 4);
+    }
+    frame_control(side, side, 0, 0);
+    bench_png::put_chunk(file, "IDAT", bench_png::deflate_rows(rows));
+    for (int f = 1; f < frames; ++f) {
+        QByteArray block;
+        for (int y = 0; y < square; ++y) {
+            block.append(char(0));
+            const char pixel[4] = {char(f), char(200), char(y), char(255)};
+            for (int x = 0; x < square; ++x) block.append(pixel, 4);
+        }
+        const int at = (f * 9) % (side - square);
+        frame_control(square, square, at, at);
+        QByteArray fdat;
+        bench_png::put_be32(fdat, sequence++);
+        fdat.append(bench_png::deflate_rows(block));
+        bench_png::put_chunk(file, "fdAT", fdat);
+    }
+    bench_png::put_chunk(file, "IEND", {});
+    return file.error() == QFileDevice::NoError ? path : QString();
+}
+
+void measure_apng(const QString& self, const QString& dir, const QString& out) {
+    const QString apng = write_apng(QDir(dir).filePath(QStringLiteral("anim.png")));
+    if (apng.isEmpty()) {
+        std::printf("  ! could not write the APNG\n");
+        return;
+    }
+    std::printf("\nAPNG 1500 x 1500 x 150 frames (%.1f MB)\n", QFileInfo(apng).size() / 1048576.0);
+    (void)thumbnail(apng, SIDE);  // warm-up
+    const double before = peak_rss_mb("VmRSS:");
+    reset_peak_rss();
+    std::vector<double> times;
+    QImage image;
+    for (int r = 0; r < 5; ++r) {
+        const Clock::time_point start = Clock::now();
+        image = thumbnail(apng, SIDE);
+        times.push_back(ms_since(start));
+    }
+    const double growth = peak_rss_mb() - before;
+    std::printf(
+        "  thumbnail %d x %d: %.1f ms median of 5 (anchor 100 ms, ratio %.2f), peak memory "
+        "%.1f MB above the %.1f MB already held (anchor 50 MB, ratio %.2f)\n",
+        image.width(), image.height(), median(times), median(times) / 100.0, growth, before,
+        growth / 50.0);
+    reset_peak_rss();
+    const Clock::time_point start = Clock::now();
+    const Decoded record = decode(apng);
+    const double full = ms_since(start);
+    std::printf(
+        "  full decode: %.1f ms, %lld frames, peak memory %.1f MB above the %.1f MB held, "
+        "%s\n",
+        full, static_cast<long long>(record.frames.size()), peak_rss_mb() - before, before,
+        record.ok() ? "ok" : qPrintable(record.error));
+    const ProcessFigures processes = whole_processes(self, apng, out);
+    print_process_line("ours (--cli)", processes.ours, processes.ours);
+    print_process_line("vipsthumbnail", processes.vipsthumbnail, processes.ours);
+    print_process_line("convert", processes.convert, processes.ours);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,6 +321,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
+    if (argc > 1 && std::string(argv[1]) == "apng") {
+        measure_apng(self, dir.path(), out);
+        return 0;
+    }
     std::printf("generating %d JPEGs of 6000 x 4000 and one PNG of 4000 x 3000 in %s ...\n",
                 jpeg_count, qPrintable(dir.path()));
     QStringList jpegs;
@@ -325,5 +433,6 @@ int main(int argc, char** argv) {
     const ProcessFigures raw_processes = whole_processes(self, raw, out);
     print_process_line("ours (--cli)", raw_processes.ours, raw_processes.ours);
     print_process_line("convert", raw_processes.convert, raw_processes.ours);
+    measure_apng(self, dir.path(), out);
     return 0;
 }

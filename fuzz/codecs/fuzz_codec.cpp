@@ -28,10 +28,12 @@ using namespace orvane::decoders;
 
 namespace {
 
+#if ORVANE_FUZZ_TARGET != 6 && ORVANE_FUZZ_TARGET != 8
 // Decoded arrays also go through the display conversion, which must accept any of them.
 void show(const SampleArray& array) {
     (void)array_to_qimage(array, array.type() == SampleType::Float32);
 }
+#endif
 
 void run(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -61,6 +63,8 @@ void run(const QByteArray& bytes) {
     const std::optional<QByteArray> repaired = repaired_heif_head(bytes);
     if (repaired && repaired->size() != bytes.size()) __builtin_trap();
     (void)stored_depth(bytes, {});
+    const std::optional<QByteArray> jpeg = heif_primary_jpeg(bytes);
+    if (jpeg && !jpeg->startsWith("\xff\xd8")) __builtin_trap();
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "decoders/color/normalize.h"
 #include "decoders/decode.h"
 #include "decoders/load_error.h"
+#include "decoders/sample_array.h"
 
 namespace orvane::decoders {
 namespace {
@@ -215,10 +216,9 @@ CodecImage apply_orientation(const CodecImage& image) {
 }
 
 CodecImage limit_size(const CodecImage& image, Decoded& record) {
-    const qint64 pixels = static_cast<qint64>(image.width()) * image.height();
-    if (pixels <= MAX_PIXELS) return image;
     const int factor =
-        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pixels) / MAX_PIXELS)));
+        reduction_factor(std::uint64_t(image.width()), std::uint64_t(image.height()));
+    if (factor == 1) return image;
     record.reduced = true;
     // The file is read again in one pass (JPEG already reduced by its DCT scale) and shrunk as it
     // streams, never held whole.
@@ -227,8 +227,7 @@ CodecImage limit_size(const CodecImage& image, Decoded& record) {
     const int rest = factor / done;
     if (rest == 1) return source;
     try {
-        return source.with_image(
-            source.image().shrink(rest, rest, vips::VImage::option()->set("ceil", true)));
+        return source.with_image(shrink_blocks(source.image(), rest));
     } catch (const vips::VError&) {
         vips_error_clear();
         const int width = std::max(1, image.width() / factor);

@@ -114,6 +114,19 @@ inline float half_to_float(std::uint16_t h) {
 inline constexpr std::uint64_t MAX_ARRAY_PIXELS = 260'000'000;
 inline constexpr std::uint64_t MAX_ARRAY_BYTES = std::uint64_t(4) << 30;
 
+// The whole factor by which an image of this size is reduced to come within the display limit
+// (1 when it already does).
+inline int reduction_factor(std::uint64_t width, std::uint64_t height) {
+    const double pixels = double(width) * double(height);
+    if (pixels <= double(MAX_ARRAY_PIXELS)) return 1;
+    int factor = int(std::ceil(std::sqrt(pixels / double(MAX_ARRAY_PIXELS))));
+    // Rounding must never leave the reduced image above the limit.
+    while (double((width + factor - 1) / factor) * double((height + factor - 1) / factor) >
+           double(MAX_ARRAY_PIXELS))
+        ++factor;
+    return factor;
+}
+
 // A block of samples: height x width, or height x width x channels (some decoders give channels x
 // height x width), in row-major order. Owns its zero-initialised storage.
 class SampleArray {

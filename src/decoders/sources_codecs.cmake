@@ -3,6 +3,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/array_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/srgb_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/codec_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/band_reducer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/packbits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/zlib_inflate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/bc6h_blocks.cpp

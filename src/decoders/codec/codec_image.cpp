@@ -225,6 +225,10 @@ vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, in
     return vips::VImage(image, vips::STEAL);
 }
 
+vips::VImage shrink_blocks(const vips::VImage& image, int factor) {
+    return image.shrink(factor, factor, vips::VImage::option()->set("ceil", true));
+}
+
 CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id,
                        bool pristine)
     : source_(std::move(source)),
@@ -524,6 +528,31 @@ CodecImage CodecImage::frame(int index) const {
     } catch (const vips::VError& error) {
         fail(error);
     }
+}
+
+namespace {
+
+void release_image(void* image) {
+    delete static_cast<vips::VImage*>(image);
+}
+
+}  // namespace
+
+QImage CodecImage::frame_view(int index) const {
+    if (!source_->own) return {};
+    const vips::VImage& all = source_->own_image;
+    VipsImage* held = all.get_image();
+    const int bands = all.bands();
+    const int height = int_field(all, "page-height", all.height());
+    if (!held || !held->data || all.format() != VIPS_FORMAT_UCHAR || (bands != 3 && bands != 4) ||
+        height <= 0 || index < 0 || qint64(index + 1) * height > all.height())
+        return {};
+    const qsizetype line = qsizetype(all.width()) * bands;
+    auto* owner = new vips::VImage(all);
+    return QImage(static_cast<const uchar*>(held->data) + qsizetype(index) * height * line,
+                  all.width(), height, line,
+                  bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888, release_image,
+                  owner);
 }
 
 std::vector<CodecImage> CodecImage::all_frames() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include "decoders/codec/vips.h"
 
@@ -48,6 +49,10 @@ class CodecImage {
     CodecImage frame(int index) const;
     // Every frame, decoded in one pass.
     std::vector<CodecImage> all_frames() const;
+    // Frame i of an animation our own readers decoded, as a QImage over the pixels already held
+    // (8-bit RGB or RGBA; the image keeps them alive); a null image when the frame is held in
+    // another form.
+    QImage frame_view(int index) const;
 
     // The pixels; transformations return new images.
     const vips::VImage& image() const { return image_; }
@@ -77,6 +82,10 @@ class CodecImage {
 vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, int height, int bands,
                                     VipsBandFormat format,
                                     VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB);
+
+// Averages factor x factor blocks (the last, partial ones included: each side is divided rounding
+// up). Throws vips::VError.
+vips::VImage shrink_blocks(const vips::VImage& image, int factor);
 
 // Starts libvips once per process (idempotent, thread-safe); throws LoadError when it cannot.
 void initialize_codec_library();

@@ -11,7 +11,7 @@ namespace orvane::decoders {
 namespace {
 
 constexpr std::uint16_t MAGIC_FLI = 0xAF11, MAGIC_FLC = 0xAF12;
-constexpr std::uint16_t CHUNK_PREFIX = 0xF100, CHUNK_FRAME = 0xF1FA;
+constexpr std::uint16_t CHUNK_FRAME = 0xF1FA;  // prefix (0xF100) and other chunks are skipped
 enum : std::uint16_t {
     COLOR_256 = 4,
     DELTA_FLC = 7,

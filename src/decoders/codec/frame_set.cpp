@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "decoders/codec/codec_errors.h"
 #include "decoders/load_error.h"
 
@@ -61,6 +65,11 @@ vips::VImage stacked_frames(FrameSet& set, std::size_t frame_bytes, VipsBandForm
         std::memcpy(static_cast<std::uint8_t*>(buffer) + i * frame_bytes,
                     set.frames[i].pixels.data(), frame_bytes);
         std::vector<std::uint8_t>().swap(set.frames[i].pixels);
+#ifdef __GLIBC__
+        // Frames sit below the top of the heap, where a freed block is not handed back by
+        // itself: without this the animation would be held twice until the last frame is copied.
+        malloc_trim(0);
+#endif
     }
     VipsImage* image = vips_image_new_from_memory(buffer, frame_bytes * n, set.width,
                                                   set.height * int(n), set.channels, format);
@@ -97,7 +106,9 @@ vips::VImage frame_set_to_vips(FrameSet&& set) {
     VipsInterpretation interpretation =
         set.bits == 16 ? (grey ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16)
                        : (grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
-    image = image.copy(vips::VImage::option()->set("interpretation", interpretation));
+    // The image is fresh and ours alone: its metadata is set in place, so that it stays the
+    // memory image itself (frames can then be shown straight from its buffer).
+    image.get_image()->Type = interpretation;
     if (n > 1) {
         std::vector<int> delays;
         delays.reserve(n);

@@ -78,14 +78,84 @@ bool is_image_type(const QByteArray& type) {
     return images.contains(type);
 }
 
+// The boxes inside the "meta" box of a HEIF file; none when the bytes are no HEIF file.
+std::vector<Box> meta_boxes(const QByteArray& data) {
+    const std::vector<Box> top = children(data, 0, data.size());
+    if (top.empty() || top.front().type != "ftyp") return {};
+    const Box* meta = find(top, "meta");
+    if (!meta || meta->content + 4 > meta->end) return {};
+    return children(data, meta->content + 4, meta->end);
+}
+
+// A big-endian unsigned field of 0, 2, 4 or 8 bytes (an "iloc" size field); false past the end.
+bool read_field(const QByteArray& data, qsizetype& at, qsizetype end, int bytes, quint64& value) {
+    if (bytes != 0 && bytes != 2 && bytes != 4 && bytes != 8) return false;
+    if (at + bytes > end) return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | uint8_t(data[at + i]);
+    at += bytes;
+    return true;
+}
+
+// The extents of one item in the "iloc" box (stored in the file itself), appended to `out`.
+bool item_data(const QByteArray& data, const Box& iloc, uint32_t item, QByteArray& out) {
+    qsizetype at = iloc.content;
+    if (at + 8 > iloc.end) return false;
+    const int version = uint8_t(data[at]);
+    if (version > 2) return false;
+    const int offset_size = uint8_t(data[at + 4]) >> 4, length_size = uint8_t(data[at + 4]) & 15;
+    const int base_size = uint8_t(data[at + 5]) >> 4;
+    const int index_size = version == 0 ? 0 : uint8_t(data[at + 5]) & 15;
+    at += 6;
+    quint64 count = 0;
+    if (!read_field(data, at, iloc.end, version < 2 ? 2 : 4, count)) return false;
+    for (quint64 i = 0; i < count; ++i) {
+        quint64 id = 0, method = 0, reference = 0, base = 0, extents = 0;
+        if (!read_field(data, at, iloc.end, version < 2 ? 2 : 4, id)) return false;
+        if (version > 0 && !read_field(data, at, iloc.end, 2, method)) return false;
+        if (!read_field(data, at, iloc.end, 2, reference) ||
+            !read_field(data, at, iloc.end, base_size, base) ||
+            !read_field(data, at, iloc.end, 2, extents))
+            return false;
+        for (quint64 e = 0; e < extents; ++e) {
+            quint64 index = 0, offset = 0, length = 0;
+            if (!read_field(data, at, iloc.end, index_size, index) ||
+                !read_field(data, at, iloc.end, offset_size, offset) ||
+                !read_field(data, at, iloc.end, length_size, length))
+                return false;
+            if (id != item) continue;
+            if ((method & 15) != 0 || reference != 0) return false;  // only data in this file
+            const quint64 from = base + offset;
+            if (from > quint64(data.size()) || length > quint64(data.size()) - from) return false;
+            out.append(data.mid(qsizetype(from),
+                                length ? qsizetype(length) : data.size() - qsizetype(from)));
+        }
+        if (id == item) return !out.isEmpty();
+    }
+    return false;
+}
+
 }  // namespace
 
+std::optional<QByteArray> heif_primary_jpeg(const QByteArray& file) {
+    const std::vector<Box> boxes = meta_boxes(file);
+    const Box* pitm = find(boxes, "pitm");
+    const Box* iinf = find(boxes, "iinf");
+    const Box* iloc = find(boxes, "iloc");
+    if (!pitm || !iinf || !iloc || pitm->content + 6 > pitm->end) return std::nullopt;
+    const bool wide = uint8_t(file[pitm->content]) != 0;
+    if (wide && pitm->content + 8 > pitm->end) return std::nullopt;
+    const uint32_t primary = wide ? u32(file, pitm->content + 4) : u16(file, pitm->content + 4);
+    const std::map<uint32_t, QByteArray> types = item_types(file, *iinf);
+    const auto type = types.find(primary);
+    if (type == types.end() || type->second != "jpeg") return std::nullopt;
+    QByteArray jpeg;
+    if (!item_data(file, *iloc, primary, jpeg) || !jpeg.startsWith("\xff\xd8")) return std::nullopt;
+    return jpeg;
+}
+
 std::optional<QByteArray> repaired_heif_head(const QByteArray& head) {
-    const std::vector<Box> top = children(head, 0, head.size());
-    if (top.empty() || top.front().type != "ftyp") return std::nullopt;
-    const Box* meta = find(top, "meta");
-    if (!meta || meta->content + 4 > meta->end) return std::nullopt;
-    const std::vector<Box> boxes = children(head, meta->content + 4, meta->end);
+    const std::vector<Box> boxes = meta_boxes(head);
     const Box* iinf = find(boxes, "iinf");
     const Box* iref = find(boxes, "iref");
     if (!iinf || !iref) return std::nullopt;

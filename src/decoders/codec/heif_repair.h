@@ -14,4 +14,9 @@ namespace orvane::decoders {
 // no repair or is not HEIF.
 std::optional<QByteArray> repaired_heif_head(const QByteArray& head);
 
+// A HEIF file whose primary image is a JPEG item (which libheif before 1.16 does not know, and so
+// refuses the whole file): the item's JPEG stream, gathered from its extents. Nothing when the
+// file is not such a file or the item cannot be located within the bytes.
+std::optional<QByteArray> heif_primary_jpeg(const QByteArray& file);
+
 }  // namespace orvane::decoders

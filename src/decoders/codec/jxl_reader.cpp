@@ -34,7 +34,7 @@ bool looks_like_jxl(const QByteArray& head) {
     return head.size() >= 12 && std::memcmp(head.constData(), container, 12) == 0;
 }
 
-bool jxl_is_animated(const QByteArray& head) {
+bool jxl_needs_own_reader(const QByteArray& head) {
     if (!looks_like_jxl(head)) return false;
     JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
     if (!decoder ||
@@ -44,7 +44,8 @@ bool jxl_is_animated(const QByteArray& head) {
         return false;
     JxlBasicInfo info{};
     return JxlDecoderProcessInput(decoder.get()) == JXL_DEC_BASIC_INFO &&
-           JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS && info.have_animation;
+           JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS &&
+           (info.have_animation || info.num_color_channels + info.num_extra_channels > 4);
 }
 
 FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {

@@ -62,7 +62,7 @@ bool is_avif_sequence(const QByteArray& head) {
 struct OwnReaders {
     OwnReader APNG{QStringLiteral("PNG"), png_is_animated, decode_apng};
     OwnReader AVIF{QStringLiteral("AVIF"), is_avif_sequence, decode_avif};
-    OwnReader JXL{QStringLiteral("JXL"), jxl_is_animated, decode_jxl};
+    OwnReader JXL{QStringLiteral("JXL"), jxl_needs_own_reader, decode_jxl};
     OwnReader FLI{QStringLiteral("FLI"), looks_like_fli, decode_fli};
     OwnReader QOI{QStringLiteral("QOI"), looks_like_qoi, still<decode_qoi>};
     OwnReader ICO{QStringLiteral("ICO"), looks_like_ico, still<decode_ico>};

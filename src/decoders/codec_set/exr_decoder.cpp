@@ -1,5 +1,7 @@
 #include "decoders/codec_set/exr_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -10,9 +12,11 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
+
 #include <ImfInputFile.h>
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
+#include "decoders/codec_set/band_reducer.h"
 
 #include "decoders/load_error.h"
 
@@ -87,6 +91,37 @@ SampleArray read_luminance_chroma(MemoryStream& stream) {
     return out;
 }
 
+// Rows read at a time when an image above the display limit is reduced (a multiple of the 16 rows
+// that the common compressions store together).
+constexpr int REDUCED_BAND_ROWS = 64;
+
+// An image above the display limit, read band by band as 32-bit floats and averaged down as it
+// arrives.
+SampleArray read_reduced(Imf::InputFile& file, const ChannelPick& pick, const Imath::Box2i& dw,
+                         std::size_t w, std::size_t h) {
+    const std::size_t c = pick.names.size();
+    BandReducer reducer(w, h, c, SampleType::Float32);
+    const std::size_t xs = sizeof(float) * c;
+    const std::size_t ys = xs * w;
+    std::vector<float> band(std::size_t(REDUCED_BAND_ROWS) * w * c);
+    for (int y = dw.min.y; y <= dw.max.y; y += REDUCED_BAND_ROWS) {
+        const int last =
+            int(std::min<std::int64_t>(std::int64_t(y) + REDUCED_BAND_ROWS - 1, dw.max.y));
+        const Imath::Box2i rows(Imath::V2i(dw.min.x, y), Imath::V2i(dw.max.x, last));
+        char* first = reinterpret_cast<char*>(band.data());
+        Imf::FrameBuffer frame;
+        for (std::size_t i = 0; i < c; ++i) {
+            const double fill = pick.names[i] == "A" ? 1.0 : 0.0;
+            frame.insert(pick.names[i], Imf::Slice::Make(Imf::FLOAT, first + i * sizeof(float),
+                                                         rows, xs, ys, 1, 1, fill));
+        }
+        file.setFrameBuffer(frame);
+        file.readPixels(y, last);
+        for (int r = 0; r <= last - y; ++r) reducer.add_row(first + std::size_t(r) * ys);
+    }
+    return reducer.take();
+}
+
 SampleArray read_channels(MemoryStream& stream) {
     Imf::InputFile file(stream);
     const Imf::Header& header = file.header();
@@ -103,6 +138,8 @@ SampleArray read_channels(MemoryStream& stream) {
     const std::uint64_t h = std::uint64_t(std::int64_t(dw.max.y) - dw.min.y + 1);
     const std::size_t c = pick.names.size();
     const SampleType type = pick.half ? SampleType::Float16 : SampleType::Float32;
+    if (reduction_factor(w, h) > 1)
+        return read_reduced(file, pick, dw, std::size_t(w), std::size_t(h));
     SampleArray::check_size(w, h, c, type);
     SampleArray out = c == 1 ? SampleArray({std::size_t(h), std::size_t(w)}, type)
                              : SampleArray({std::size_t(h), std::size_t(w), c}, type);

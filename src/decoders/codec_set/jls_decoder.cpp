@@ -1,10 +1,12 @@
 #include "decoders/codec_set/jls_decoder.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <charls/charls.h>
 
+#include "decoders/codec_set/band_reducer.h"
 #include "decoders/codec_set/bit_depth.h"
 #include "decoders/load_error.h"
 
@@ -37,6 +39,27 @@ void fill(SampleArray& out, const std::vector<std::uint8_t>& buffer, std::size_t
     expand_bit_depth(dst, w * h * c, bits);
 }
 
+// An image above the display limit: decoded whole (CharLS has no row-by-row output), then each
+// row interleaved and averaged down.
+template <typename T>
+SampleArray reduce(const std::vector<std::uint8_t>& buffer, std::size_t w, std::size_t h,
+                   std::size_t c, bool planar, int bits, SampleType type) {
+    const T* src = reinterpret_cast<const T*>(buffer.data());
+    BandReducer reducer(w, h, c, type);
+    for (std::size_t y = 0; y < h; ++y) {
+        T* row = reinterpret_cast<T*>(reducer.row());
+        if (planar && c > 1) {
+            for (std::size_t k = 0; k < c; ++k)
+                for (std::size_t x = 0; x < w; ++x) row[x * c + k] = src[(k * h + y) * w + x];
+        } else {
+            std::copy(src + y * w * c, src + (y + 1) * w * c, row);
+        }
+        expand_bit_depth(row, w * c, bits);
+        reducer.push();
+    }
+    return reducer.take();
+}
+
 }  // namespace
 
 SampleArray decode_jls(const QByteArray& bytes) {
@@ -53,7 +76,17 @@ SampleArray decode_jls(const QByteArray& bytes) {
     const std::size_t w = info.width, h = info.height, c = std::size_t(info.component_count);
     const bool wide = info.bits_per_sample > 8;
     const SampleType type = wide ? SampleType::UInt16 : SampleType::UInt8;
-    SampleArray::check_size(w, h, c, type);
+    const bool reducing = reduction_factor(w, h) > 1;
+    if (reducing) {
+        // The whole decoded image is held once: it must fit the byte limit, and the reduced one
+        // the array limits.
+        const std::size_t f = std::size_t(reduction_factor(w, h));
+        SampleArray::check_size((w + f - 1) / f, (h + f - 1) / f, c, type);
+        if (c == 0 || w * h > MAX_ARRAY_BYTES / (c * sample_size(type)))
+            throw LoadError(QStringLiteral("imagem grande demais"));
+    } else {
+        SampleArray::check_size(w, h, c, type);
+    }
     std::size_t size = 0;
     check(charls_jpegls_decoder_get_destination_size(decoder.get(), 0, &size));
     if (size != w * h * c * sample_size(type))
@@ -61,8 +94,12 @@ SampleArray decode_jls(const QByteArray& bytes) {
     std::vector<std::uint8_t> buffer(size);
     check(charls_jpegls_decoder_decode_to_buffer(decoder.get(), buffer.data(), size, 0));
 
-    SampleArray out = c == 1 ? SampleArray({h, w}, type) : SampleArray({h, w, c}, type);
     const bool planar = mode == charls::interleave_mode::none;
+    if (reducing) {
+        return wide ? reduce<std::uint16_t>(buffer, w, h, c, planar, info.bits_per_sample, type)
+                    : reduce<std::uint8_t>(buffer, w, h, c, planar, info.bits_per_sample, type);
+    }
+    SampleArray out = c == 1 ? SampleArray({h, w}, type) : SampleArray({h, w, c}, type);
     if (wide)
         fill<std::uint16_t>(out, buffer, w, h, c, planar, info.bits_per_sample);
     else

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "decoders/codec/byte_reader.h"
+#include "decoders/codec_set/band_reducer.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -106,6 +107,26 @@ void read_scanline(ByteReader& in, std::uint8_t* out, std::size_t width) {
     }
 }
 
+// One RGBE (or XYZE) quadruple to linear RGB.
+void to_linear(const std::uint8_t* q, bool xyz, float* d) {
+    if (q[3] == 0) {
+        d[0] = d[1] = d[2] = 0.0f;
+        return;
+    }
+    const float scale = std::ldexp(1.0f, int(q[3]) - (128 + 8));
+    float a = (q[0] + 0.5f) * scale, b = (q[1] + 0.5f) * scale, c = (q[2] + 0.5f) * scale;
+    if (xyz) {
+        // CIE XYZ to linear sRGB primaries.
+        const float r = 3.2404542f * a - 1.5371385f * b - 0.4985314f * c;
+        const float g = -0.9692660f * a + 1.8760108f * b + 0.0415560f * c;
+        const float bl = 0.0556434f * a - 0.2040259f * b + 1.0572252f * c;
+        a = r, b = g, c = bl;
+    }
+    d[0] = a;
+    d[1] = b;
+    d[2] = c;
+}
+
 }  // namespace
 
 SampleArray decode_rgbe(const QByteArray& bytes) {
@@ -141,42 +162,32 @@ SampleArray decode_rgbe(const QByteArray& bytes) {
 
     const std::size_t width = axes.slow_is_y ? axes.fast : axes.slow;
     const std::size_t height = axes.slow_is_y ? axes.slow : axes.fast;
-    SampleArray::check_size(width, height, 3, SampleType::Float32);
     // Every pixel takes at least one byte of file data even when run-length coded; refuse sizes
     // the data cannot hold before allocating.
-    if (std::uint64_t(width) * height > std::uint64_t(in.remaining()) * 128)
-        fail("arquivo truncado");
-    SampleArray out({height, width, 3}, SampleType::Float32);
-    float* pixels = out.data<float>();
+    if (double(width) * double(height) > double(in.remaining()) * 128) fail("arquivo truncado");
+    // Scanlines stored top to bottom (the usual order) are reduced band by band when the image is
+    // above the display limit; the other orders are kept whole.
+    const bool in_rows = axes.slow_is_y && axes.slow_forward;
+    if (!in_rows) SampleArray::check_size(width, height, 3, SampleType::Float32);
+    BandReducer rows(in_rows ? width : 1, in_rows ? height : 1, 3, SampleType::Float32);
+    SampleArray whole;
+    if (!in_rows) whole = SampleArray({height, width, 3}, SampleType::Float32);
     std::vector<std::uint8_t> line(axes.fast * 4);
     for (std::size_t s = 0; s < axes.slow; ++s) {
         read_scanline(in, line.data(), axes.fast);
+        float* row = in_rows ? reinterpret_cast<float*>(rows.row()) : nullptr;
         for (std::size_t f = 0; f < axes.fast; ++f) {
             const std::size_t si = axes.slow_forward ? s : axes.slow - 1 - s;
             const std::size_t fi = axes.fast_forward ? f : axes.fast - 1 - f;
             const std::size_t y = axes.slow_is_y ? si : fi;
             const std::size_t x = axes.slow_is_y ? fi : si;
-            const std::uint8_t* q = line.data() + f * 4;
-            float* d = pixels + (y * width + x) * 3;
-            if (q[3] == 0) {
-                d[0] = d[1] = d[2] = 0.0f;
-                continue;
-            }
-            const float scale = std::ldexp(1.0f, int(q[3]) - (128 + 8));
-            float a = (q[0] + 0.5f) * scale, b = (q[1] + 0.5f) * scale, c = (q[2] + 0.5f) * scale;
-            if (xyz) {
-                // CIE XYZ to linear sRGB primaries.
-                const float r = 3.2404542f * a - 1.5371385f * b - 0.4985314f * c;
-                const float g = -0.9692660f * a + 1.8760108f * b + 0.0415560f * c;
-                const float bl = 0.0556434f * a - 0.2040259f * b + 1.0572252f * c;
-                a = r, b = g, c = bl;
-            }
-            d[0] = a;
-            d[1] = b;
-            d[2] = c;
+            float* d = in_rows ? row + x * 3 : whole.data<float>() + (y * width + x) * 3;
+            to_linear(line.data() + f * 4, xyz, d);
         }
+        if (in_rows) rows.push();
     }
-    return out;
+    if (in_rows) return rows.take();
+    return whole;
 }
 
 }  // namespace orvane::decoders

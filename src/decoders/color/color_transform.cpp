@@ -83,7 +83,7 @@ VipsInterpretation rgb_interpretation(VipsBandFormat format) {
 }  // namespace
 
 ColorTransform::ColorTransform(const QByteArray& profile, PixelLayout layout, VipsBandFormat format)
-    : layout_(layout), format_(format) {
+    : format_(format) {
     const Formats formats = formats_for(layout, format);
     in_bands_ = formats.in_bands;
     out_bands_ = formats.out_bands;

@@ -26,7 +26,6 @@ class ColorTransform {
 
   private:
     cmsHTRANSFORM transform_ = nullptr;
-    PixelLayout layout_;
     VipsBandFormat format_;
     int in_bands_;
     int out_bands_;

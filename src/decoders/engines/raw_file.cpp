@@ -4,10 +4,22 @@
 
 #include <QFile>
 
+#include "base/log.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
 namespace {
+
+// LibRaw reports damaged or cut sensor data through this callback; its default prints to
+// standard error. The remark goes to the log instead (the file is still shown when it can be).
+void log_data_error(void*, const char* file, const int offset) {
+    static const app::Logger logger(QStringLiteral("orvanephotos.decoders"));
+    const QString name = QString::fromLocal8Bit(file ? file : "");
+    logger.info(
+        offset < 0
+            ? QStringLiteral("LibRaw: %1: fim de arquivo inesperado").arg(name)
+            : QStringLiteral("LibRaw: %1: dados danificados na posição %2").arg(name).arg(offset));
+}
 
 struct ProcessedImageFree {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
@@ -37,6 +49,7 @@ vips::VImage to_vips(const libraw_processed_image_t& image) {
 }  // namespace
 
 RawFile::RawFile(const QString& path) : raw_(std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE)) {
+    raw_->set_dataerror_handler(log_data_error, nullptr);
 #ifdef _WIN32
     const int code = raw_->open_file(reinterpret_cast<const wchar_t*>(path.utf16()));
 #else

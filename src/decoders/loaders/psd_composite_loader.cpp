@@ -100,6 +100,7 @@ void load_psd_composite(Decoded& record, const DecodeOptions& options) {
     }
     record.format_name =
         composite.psb ? QStringLiteral("Photoshop (PSB)") : QStringLiteral("Photoshop (PSD)");
+    if (composite.reduced) record.reduced = true;
     record.width = composite.width;
     record.height = composite.height;
     InfoRows rows = colour_rows(stored_layout(composite), composite.icc);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec/heif_repair.h"
 #include "decoders/decode.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
@@ -80,9 +81,16 @@ void read_animation(Decoded& record, const DecodeOptions& options, const CodecIm
     QList<int> durations;
     qint64 total = 0;
     const std::vector<CodecImage> all = image.all_frames();
+    // Frames that need no change (no shrink, no size limit, no profile to apply) are shown from
+    // the pixels the reader already holds instead of being copied once more.
+    const bool as_held = (options.max_side <= 0 || (image.width() <= options.max_side &&
+                                                    image.height() <= options.max_side)) &&
+                         qint64(image.width()) * image.height() <= MAX_PIXELS &&
+                         !(options.apply_icc && !image.icc().isEmpty());
     for (size_t i = 0; i < all.size(); ++i) {
         if (decoding_cancelled()) throw LoadError(QStringLiteral("abandonada"));
-        QImage frame = prepare(all[i], options, record, false);
+        QImage frame = as_held ? image.frame_view(int(i)) : QImage();
+        if (frame.isNull()) frame = prepare(all[i], options, record, false);
         total += frame.sizeInBytes();
         frames.append(std::move(frame));
         durations.append(frame_duration(delays, i));
@@ -153,6 +161,22 @@ void load_raster_with(Decoded& record, const DecodeOptions& options, const Opene
     file_section(record, mode_rows);
 }
 
+// A HEIF file whose primary image is a JPEG item, which libheif refuses: the JPEG stream itself,
+// read from the item's extents. False when the file is not such a file.
+bool load_heif_jpeg(Decoded& record, const DecodeOptions& options) {
+    constexpr qint64 MAX_HEIF_BYTES = qint64(256) << 20;
+    QFile file(record.path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_HEIF_BYTES) return false;
+    std::optional<QByteArray> jpeg = heif_primary_jpeg(file.readAll());
+    if (!jpeg) return false;
+    Decoded again;
+    again.path = record.path;
+    load_raster_bytes(again, options, std::make_shared<const QByteArray>(std::move(*jpeg)));
+    again.format_name = format_names().value(QStringLiteral("HEIF"));
+    record = std::move(again);
+    return true;
+}
+
 }  // namespace
 
 void load_raster(Decoded& record, const DecodeOptions& options) {
@@ -164,6 +188,7 @@ void load_raster(Decoded& record, const DecodeOptions& options) {
             [path, ext, first = options.first_frame] { return CodecImage::open(path, ext, first); },
             path);
     } catch (const LoadError& error) {
+        if (load_heif_jpeg(record, options)) return;
         // libvips' TIFF reader refuses layouts ImageMagick reads (64-bit samples, some old
         // compressions), at open or only when the pixels are read: the second reader gets a turn.
         if (!is_tiff(path)) throw;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "decoders/array_image.h"
+#include "decoders/codec_set/band_reducer.h"
 #include "decoders/codec_set/codec_set.h"
 #include "decoders/codec_set/packbits.h"
 #include "decoders/codec_set/zlib_inflate.h"
@@ -30,6 +31,8 @@ constexpr int MODE_LAB = 9;
 // Compressed data never expands beyond these ratios; a header asking for more is lying.
 constexpr std::uint64_t PACKBITS_MAX_RATIO = 64;
 constexpr std::uint64_t ZLIB_MAX_RATIO = 1032;
+// The format's own limit on each side (large documents); smaller documents allow 30000.
+constexpr std::uint64_t MAX_SIDE = 300000;
 
 [[noreturn]] void fail(const char* text) {
     throw LoadError(QString::fromUtf8(text));
@@ -93,8 +96,13 @@ Header read_header(Input& in) {
     // Photoshop speaks of 56 channels at most, but documents with more alpha channels exist; only
     // the colour planes and the first alpha are read.
     if (h.channels == 0) fail("PSD: número de canais inválido");
-    SampleArray::check_size(h.width, h.height, std::min<std::uint64_t>(h.channels, 5),
-                            SampleType::UInt8);
+    if (h.width > MAX_SIDE || h.height > MAX_SIDE)
+        throw LoadError(QStringLiteral("imagem grande demais"));
+    // Documents above the display limit are reduced while they are read; the reduced size must
+    // fit the array limits.
+    const auto factor = std::uint64_t(reduction_factor(h.width, h.height));
+    SampleArray::check_size((h.width + factor - 1) / factor, (h.height + factor - 1) / factor,
+                            std::min<std::uint64_t>(h.channels, 5), SampleType::UInt8);
     return h;
 }
 
@@ -125,10 +133,11 @@ void undo_u16_prediction(std::uint8_t* data, std::size_t rows, std::size_t width
     }
 }
 
-// The first `planes` planes of the image data (`needed` bytes once unpacked).
-std::vector<std::uint8_t> decompress(Input& in, const Header& h, std::size_t planes,
+// The first `planes` planes of the image data (`needed` bytes once unpacked), for the compression
+// method already read.
+std::vector<std::uint8_t> decompress(Input& in, const Header& h, int method, std::size_t planes,
                                      std::uint64_t needed) {
-    const int method = int(in.be(2));
+    if (needed > MAX_ARRAY_BYTES) throw LoadError(QStringLiteral("imagem grande demais"));
     auto cast = [](const QByteArray& b) {
         return reinterpret_cast<const std::uint8_t*>(b.constData());
     };
@@ -154,40 +163,97 @@ std::vector<std::uint8_t> decompress(Input& in, const Header& h, std::size_t pla
     return out;
 }
 
+// Brings one row of a plane to 8 bits per sample, one byte per pixel.
+void row_to_bytes(const std::uint8_t* src, std::uint8_t* dst, std::size_t w, int depth) {
+    switch (depth) {
+        case 1:
+            // Bitmap documents: a set bit is black ink.
+            for (std::size_t x = 0; x < w; ++x)
+                dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+            break;
+        case 8:
+            std::memcpy(dst, src, w);
+            break;
+        case 16:
+            for (std::size_t x = 0; x < w; ++x) dst[x] = src[2 * x];
+            break;
+        case 32:
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint32_t bits =
+                    (std::uint32_t(src[4 * x]) << 24) | (std::uint32_t(src[4 * x + 1]) << 16) |
+                    (std::uint32_t(src[4 * x + 2]) << 8) | std::uint32_t(src[4 * x + 3]);
+                float v;
+                std::memcpy(&v, &bits, 4);
+                if (!(v >= 0.0f)) v = 0.0f;  // NaN too
+                v = std::clamp(srgb_gamma(std::min(v, 1.0f)), 0.0f, 1.0f);
+                dst[x] = std::uint8_t(v * 255.0f);
+            }
+            break;
+    }
+}
+
 // Brings every plane to 8 bits per sample, one byte per pixel.
 std::vector<std::uint8_t> to_bytes(const std::vector<std::uint8_t>& data, const Header& h,
                                    std::uint64_t row_size, std::size_t planes) {
     const std::size_t w = std::size_t(h.width);
     const std::size_t rows = std::size_t(h.height) * planes;
     std::vector<std::uint8_t> out(rows * w);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint8_t* src = data.data() + r * row_size;
-        std::uint8_t* dst = out.data() + r * w;
-        switch (h.depth) {
-            case 1:
-                // Bitmap documents: a set bit is black ink.
-                for (std::size_t x = 0; x < w; ++x)
-                    dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-                break;
-            case 8:
-                std::memcpy(dst, src, w);
-                break;
-            case 16:
-                for (std::size_t x = 0; x < w; ++x) dst[x] = src[2 * x];
-                break;
-            case 32:
-                for (std::size_t x = 0; x < w; ++x) {
-                    const std::uint32_t bits =
-                        (std::uint32_t(src[4 * x]) << 24) | (std::uint32_t(src[4 * x + 1]) << 16) |
-                        (std::uint32_t(src[4 * x + 2]) << 8) | std::uint32_t(src[4 * x + 3]);
-                    float v;
-                    std::memcpy(&v, &bits, 4);
-                    if (!(v >= 0.0f)) v = 0.0f;  // NaN too
-                    v = std::clamp(srgb_gamma(std::min(v, 1.0f)), 0.0f, 1.0f);
-                    dst[x] = std::uint8_t(v * 255.0f);
-                }
-                break;
+    for (std::size_t r = 0; r < rows; ++r)
+        row_to_bytes(data.data() + r * row_size, out.data() + r * w, w, h.depth);
+    return out;
+}
+
+// A document above the display limit: each plane is read row by row (run-length rows through
+// their byte counts, deflated data inflated once) and reduced band by band as it arrives. The
+// reduced planes come back at 8 bits, and `shown` receives their size.
+std::vector<std::uint8_t> reduced_planes(Input& in, const Header& h, int method, std::size_t planes,
+                                         std::uint64_t row_size, Header& shown) {
+    const std::size_t w = std::size_t(h.width);
+    const std::size_t ht = std::size_t(h.height);
+    std::vector<std::uint64_t> counts;
+    std::vector<std::uint8_t> inflated;
+    if (method == 1) {
+        require_codec_set();
+        const int count_bytes = h.psb ? 4 : 2;
+        counts.resize(ht * planes);
+        const QByteArray table = in.read(counts.size() * count_bytes);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            std::uint64_t v = 0;
+            for (int b = 0; b < count_bytes; ++b)
+                v = (v << 8) | std::uint8_t(table[qsizetype(i * count_bytes + b)]);
+            counts[i] = v;
         }
+        in.skip(h.height * (h.channels - planes) * count_bytes);
+    } else if (method != 0) {
+        inflated = decompress(in, h, method, planes, row_size * h.height * planes);
+        if (inflated.size() < row_size * h.height * planes) fail("PSD: dados da imagem curtos");
+    }
+    std::vector<std::uint8_t> out;
+    for (std::size_t p = 0; p < planes; ++p) {
+        BandReducer reducer(w, ht, 1, SampleType::UInt8);
+        for (std::size_t y = 0; y < ht; ++y) {
+            auto* dst = reinterpret_cast<std::uint8_t*>(reducer.row());
+            if (method == 0) {
+                const QByteArray raw = in.read(row_size);
+                row_to_bytes(reinterpret_cast<const std::uint8_t*>(raw.constData()), dst, w,
+                             h.depth);
+            } else if (method == 1) {
+                const QByteArray packed = in.read(counts[p * ht + y]);
+                const std::vector<std::uint8_t> row =
+                    unpack_bits(reinterpret_cast<const std::uint8_t*>(packed.constData()),
+                                std::size_t(packed.size()), std::size_t(row_size));
+                if (row.size() < row_size) fail("PSD: dados da imagem curtos");
+                row_to_bytes(row.data(), dst, w, h.depth);
+            } else {
+                row_to_bytes(inflated.data() + (p * ht + y) * row_size, dst, w, h.depth);
+            }
+            reducer.push();
+        }
+        shown.width = reducer.out_width();
+        shown.height = reducer.out_height();
+        const SampleArray plane = reducer.take();
+        const auto* bytes = plane.data<std::uint8_t>();
+        out.insert(out.end(), bytes, bytes + plane.count());
     }
     return out;
 }
@@ -341,20 +407,24 @@ PsdComposite read_psd_composite(QIODevice& device) {
     const std::size_t planes = std::size_t(std::min<std::uint64_t>(h.channels, 5));
     const std::uint64_t bytes_per_sample = h.depth == 32 ? 4 : h.depth == 16 ? 2 : 1;
     const std::uint64_t row_size = h.depth == 1 ? (h.width + 7) / 8 : h.width * bytes_per_sample;
-    const std::uint64_t needed = row_size * h.height * planes;
-    std::vector<std::uint8_t> data = decompress(in, h, planes, needed);
-    if (data.size() < needed) fail("PSD: dados da imagem curtos");
-
-    const std::vector<std::uint8_t> planes8 = to_bytes(data, h, row_size, planes);
-    data.clear();
-    data.shrink_to_fit();
+    const int method = int(in.be(2));
+    std::vector<std::uint8_t> planes8;
+    Header shown = h;  // the size of the planes as composed
+    if (reduction_factor(h.width, h.height) > 1) {
+        planes8 = reduced_planes(in, h, method, planes, row_size, shown);
+    } else {
+        const std::uint64_t needed = row_size * h.height * planes;
+        std::vector<std::uint8_t> data = decompress(in, h, method, planes, needed);
+        if (data.size() < needed) fail("PSD: dados da imagem curtos");
+        planes8 = to_bytes(data, h, row_size, planes);
+    }
 
     PsdComposite composite;
-    composite.pixels = compose(planes8, h, planes, palette);
+    composite.pixels = compose(planes8, shown, planes, palette);
     composite.mode = h.mode;
     composite.icc = icc;
     if (h.mode == MODE_CMYK && planes >= 4 && !icc.isEmpty())
-        composite.cmyk_ink = cmyk_ink(planes8, h, planes);
+        composite.cmyk_ink = cmyk_ink(planes8, shown, planes);
     const std::size_t colour_planes = h.mode == MODE_CMYK                        ? 4
                                       : h.mode == MODE_RGB || h.mode == MODE_LAB ? 3
                                                                                  : 1;
@@ -363,6 +433,7 @@ PsdComposite read_psd_composite(QIODevice& device) {
     composite.depth = h.depth;
     composite.width = int(h.width);
     composite.height = int(h.height);
+    composite.reduced = shown.width != h.width;
     return composite;
 }
 

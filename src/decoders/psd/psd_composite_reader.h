@@ -13,8 +13,9 @@ struct PsdComposite {
     SampleArray pixels;  // 8-bit: height x width (grey) or height x width x 2, 3 or 4
     bool psb = false;
     int depth = 8;  // bits per channel as stored: 1, 8, 16 or 32
-    int width = 0;
+    int width = 0;  // the document's size; the arrays are smaller when reduced
     int height = 0;
+    bool reduced = false;  // the arrays were averaged down to come within the display limit
     int mode = 3;  // colour mode: 0 bitmap, 1 grey, 2 indexed, 3 RGB, 4 CMYK, 8 duotone, 9 Lab
     bool alpha = false;  // a plane beyond the colour planes is kept as alpha
     QByteArray icc;      // the embedded ICC profile (image resource 1039), empty when none

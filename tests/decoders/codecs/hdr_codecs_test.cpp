@@ -8,6 +8,7 @@
 #include <Lerc_c_api.h>
 #include <charls/charls.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -88,6 +89,41 @@ TEST(OpenExr, FloatChannelsAndLuminance) {
     EXPECT_EQ(array.data<float>()[5], 5.0f);
 }
 
+TEST(OpenExr, ImageAboveTheDisplayLimitIsReducedWhileRead) {
+    // 17000 x 16000 luminance, written sixteen rows at a time: even bands of two rows hold
+    // stripes of 100 columns (1 and 0), odd bands 0.25.
+    const int width = 17000, height = 16000, rows = 16;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.exr"));
+    {
+        Imf::Header header(width, height);
+        header.channels().insert("Y", Imf::Channel(Imf::HALF));
+        Imf::OutputFile file(path.toLocal8Bit().constData(), header);
+        std::vector<half> band(std::size_t(width) * rows);
+        for (int y0 = 0; y0 < height; y0 += rows) {
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < width; ++x)
+                    band[std::size_t(r) * width + x] =
+                        ((y0 + r) / 2) % 2 ? 0.25f : ((x / 100) % 2 ? 0.0f : 1.0f);
+            Imf::FrameBuffer fb;
+            fb.insert("Y", Imf::Slice(Imf::HALF,
+                                      reinterpret_cast<char*>(band.data()) -
+                                          std::ptrdiff_t(y0) * width * std::ptrdiff_t(sizeof(half)),
+                                      sizeof(half), sizeof(half) * width));
+            file.setFrameBuffer(fb);
+            file.writePixels(rows);
+        }
+    }
+    const SampleArray a = decode_exr(orvane::decoders::read_bytes(path));
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
+    EXPECT_EQ(a.type(), SampleType::Float32);
+    auto at = [&a](std::size_t y, std::size_t x) { return a.data<float>()[y * 8500 + x]; };
+    EXPECT_FLOAT_EQ(at(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(at(0, 50), 0.0f);
+    EXPECT_FLOAT_EQ(at(7998, 8449), 1.0f);
+    EXPECT_FLOAT_EQ(at(7999, 8499), 0.25f);
+}
+
 TEST(OpenExr, BadInput) {
     QTemporaryDir dir;
     QFile f(write_exr(dir.filePath(QStringLiteral("x.exr")), 8, 8, 0.5f));
@@ -155,6 +191,39 @@ TEST(Radiance, FlatAndRunLengthScanlines) {
     const SampleArray c =
         decode_rgbe(radiance("-Y 1 +X 4", quad(50, 50, 50, 128) + quad(1, 1, 1, 3)));
     EXPECT_FLOAT_EQ(c.data<float>()[9], 50.5f / 256.0f);
+}
+
+// One new-style run-length scanline whose every component is a run of `run` pixels of one
+// quadruple or the other, alternating.
+QByteArray rle_scanline(int width, int run, const QByteArray& a, const QByteArray& b) {
+    QByteArray line("\x02\x02", 2);
+    line.append(char(width >> 8)).append(char(width & 0xff));
+    for (int c = 0; c < 4; ++c)
+        for (int x = 0, n = 0; x < width; x += run, ++n)
+            line.append(char(128 + std::min(run, width - x))).append((n % 2 ? b : a)[c]);
+    return line;
+}
+
+TEST(Radiance, ImageAboveTheDisplayLimitIsReducedWhileRead) {
+    // 17000 x 16000: even bands of two rows hold stripes of 100 columns, odd bands one grey.
+    const int width = 17000, height = 16000;
+    const QByteArray stripes = rle_scanline(width, 100, quad(128, 64, 32, 129), quad(0, 0, 0, 0));
+    const QByteArray grey = rle_scanline(width, 100, quad(64, 64, 64, 128), quad(64, 64, 64, 128));
+    QByteArray bytes = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16000 +X 17000\n";
+    bytes.reserve(bytes.size() + qsizetype(height) * stripes.size());
+    for (int y = 0; y < height; ++y) bytes += (y / 2) % 2 == 0 ? stripes : grey;
+
+    const SampleArray a = decode_rgbe(bytes);
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500, 3}));
+    auto at = [&a](std::size_t y, std::size_t x, std::size_t c) {
+        return a.data<float>()[(y * 8500 + x) * 3 + c];
+    };
+    EXPECT_FLOAT_EQ(at(0, 0, 0), 128.5f / 128.0f);
+    EXPECT_FLOAT_EQ(at(0, 49, 1), 64.5f / 128.0f);
+    EXPECT_FLOAT_EQ(at(0, 50, 0), 0.0f);
+    EXPECT_FLOAT_EQ(at(7998, 8499, 2), 0.0f);  // column 16999 lies in an odd stripe
+    EXPECT_FLOAT_EQ(at(7999, 4321, 1), 64.5f / 256.0f);
+    EXPECT_FLOAT_EQ(at(1, 0, 0), 64.5f / 256.0f);
 }
 
 TEST(Radiance, Orientations) {
@@ -254,6 +323,31 @@ TEST(JpegLs, SixteenBitsShowTheirHighBytesAndTwelveBitsAreStretched) {
     const QImage twelve = array_to_qimage(decode_jls(encode_jls({0, 4095, 2048, 1}, 2, 2, 12)));
     EXPECT_EQ(qGray(twelve.pixel(1, 0)), 255);
     EXPECT_EQ(qGray(twelve.pixel(0, 1)), 128);
+}
+
+TEST(JpegLs, ImageAboveTheDisplayLimitIsReducedAfterDecoding) {
+    // 17000 x 16000 grey: even bands of two rows hold stripes of 100 columns (200 and 0), odd
+    // bands 60.
+    const std::uint32_t width = 17000, height = 16000;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            pixels[std::size_t(y) * width + x] = (y / 2) % 2 ? 60 : ((x / 100) % 2 ? 0 : 200);
+    charls::jpegls_encoder encoder;
+    encoder.frame_info({width, height, 8, 1});
+    std::vector<std::byte> out(encoder.estimated_destination_size());
+    encoder.destination(out);
+    const std::size_t size = encoder.encode(pixels);
+    pixels = {};
+    const SampleArray a =
+        decode_jls(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)));
+    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
+    EXPECT_EQ(a.type(), SampleType::UInt8);
+    auto at = [&a](std::size_t y, std::size_t x) { return a.data<std::uint8_t>()[y * 8500 + x]; };
+    EXPECT_EQ(at(0, 0), 200);
+    EXPECT_EQ(at(0, 50), 0);
+    EXPECT_EQ(at(7998, 8449), 200);
+    EXPECT_EQ(at(7999, 8499), 60);
 }
 
 TEST(JpegLs, BadInputAndSamples) {

@@ -360,6 +360,67 @@ TEST(PsdComposite, LoaderThroughDecode) {
     EXPECT_TRUE(depth_row);
 }
 
+// A large document written row by row as run-length data, so that 20000 x 15001 pixels take a
+// few megabytes: red in stripes two columns wide, green in bands two rows high, blue constant.
+QString write_large_psb(const QTemporaryDir& dir, int width, int height) {
+    const QString path = dir.filePath(QStringLiteral("large.psb"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    auto put = [](QByteArray& out, std::uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray head("8BPS");
+    put(head, 2, 2);  // version 2: large document
+    head.append(6, '\0');
+    put(head, 3, 2);
+    put(head, std::uint64_t(height), 4);
+    put(head, std::uint64_t(width), 4);
+    put(head, 8, 2);
+    put(head, 3, 2);  // RGB
+    put(head, 0, 4);  // colour mode data
+    put(head, 0, 4);  // image resources
+    put(head, 0, 8);  // layer and mask information
+    put(head, 1, 2);  // run-length rows
+    QByteArray stripes(width, '\0'), full(width, char(100)), empty(width, '\0'),
+        blue(width, char(50));
+    for (int x = 0; x < width; ++x)
+        if (x % 4 < 2) stripes[x] = char(200);
+    const QByteArray packed[] = {
+        orvane::testing::pack_bits(stripes), orvane::testing::pack_bits(full),
+        orvane::testing::pack_bits(empty), orvane::testing::pack_bits(blue)};
+    auto row_of_plane = [&](int plane, int y) -> const QByteArray& {
+        if (plane == 0) return packed[0];
+        if (plane == 1) return (y / 2) % 2 == 0 ? packed[1] : packed[2];
+        return packed[3];
+    };
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < height; ++y) put(head, std::uint64_t(row_of_plane(plane, y).size()), 4);
+    file.write(head);
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < height; ++y) file.write(row_of_plane(plane, y));
+    return file.error() == QFileDevice::NoError ? path : QString();
+}
+
+TEST(PsdComposite, DocumentAboveTheDisplayLimitIsReducedWhileRead) {
+    QTemporaryDir dir;
+    const QString path = write_large_psb(dir, 20000, 15001);
+    ASSERT_FALSE(path.isEmpty());
+    const Decoded record = decode(path);
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("Photoshop (PSB)"));
+    EXPECT_TRUE(record.reduced);
+    EXPECT_EQ(record.width, 20000);
+    EXPECT_EQ(record.height, 15001);
+    const QImage& image = record.frames.front();
+    // Halved, the last lone row making a row of its own.
+    ASSERT_EQ(image.size(), QSize(10000, 7501));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(200, 100, 50));
+    EXPECT_EQ(image.pixelColor(1, 0), QColor(0, 100, 50));
+    EXPECT_EQ(image.pixelColor(0, 1), QColor(200, 0, 50));
+    EXPECT_EQ(image.pixelColor(5001, 3333), QColor(0, 0, 50));
+    EXPECT_EQ(image.pixelColor(9998, 7500), QColor(200, 100, 50));
+}
+
 TEST(PsdComposite, SampleDocuments) {
     ORVANE_REQUIRE_SAMPLES();
     const QDir dir(orvane::testing::samples_dir());

@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -156,6 +159,102 @@ TEST(LibraryMessages, GoToTheLogAndNotToTheTerminal) {
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("INFO orvanephotos.decoders: damaged chunk")))
         << lines[1].toStdString();
+}
+
+// Files on which LibRaw (cut sensor data) and libjxl (more than four channels) used to print to
+// standard error: the terminal stays clean, LibRaw's remark reaches the log, both still open.
+TEST(LibraryMessages, RawAndJpegXlFilesKeepTheTerminalClean) {
+    ORVANE_REQUIRE_SAMPLES();
+    initialize_decoders();
+    const QDir samples(orvane::testing::samples_dir());
+    struct Case {
+        const char* file;
+        const char* logged;  // expected in the log, or nullptr
+    };
+    const Case cases[] = {
+        {"crw/exiv2-canon-powershot-s40.crw", "LibRaw: "},
+        {"pef/jolstravatnet_K3II_truncated.pef", "LibRaw: "},
+        {"jxl/cmyk_layers.jxl", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = samples.filePath(QString::fromLatin1(c.file));
+        if (!QFile::exists(path)) continue;
+        QTemporaryDir dir;
+        const QString log_path = dir.filePath(QStringLiteral("test.log"));
+        app::set_log_file(log_path);
+        ::testing::internal::CaptureStderr();
+        const Decoded record = decode(path);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        app::set_log_file({});
+        EXPECT_TRUE(record.ok()) << record.error.toStdString();
+        EXPECT_EQ(printed, "");
+        if (c.logged) {
+            EXPECT_TRUE(
+                log_lines(log_path).join(QLatin1Char('\n')).contains(QLatin1String(c.logged)));
+        }
+    }
+}
+
+// A HEIF file whose primary item is a JPEG stream: file type, "meta" (handler, primary item,
+// location, item info) and the JPEG in "mdat".
+QByteArray heif_with_jpeg(const QByteArray& jpeg) {
+    auto be = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xff));
+        return out;
+    };
+    auto box = [&be](const char* type, const QByteArray& body) {
+        return be(quint64(body.size()) + 8, 4) + QByteArray(type, 4) + body;
+    };
+    const QByteArray full(4, '\0');  // version 0, no flags
+    const QByteArray ftyp = box("ftyp", "mif1" + be(0, 4) + "mif1jpeg");
+    const QByteArray hdlr = box("hdlr", full + be(0, 4) + "pict" + QByteArray(13, '\0'));
+    const QByteArray pitm = box("pitm", full + be(1, 2));
+    const QByteArray infe = box(
+        "infe", QByteArray("\x02\0\0\0", 4) + be(1, 2) + be(0, 2) + "jpeg" + QByteArray(1, '\0'));
+    const QByteArray iinf = box("iinf", full + be(1, 2) + infe);
+    auto iloc = [&](quint64 offset) {
+        return box("iloc", full + QByteArray("\x44\x00", 2) + be(1, 2) + be(1, 2) + be(0, 2) +
+                               be(1, 2) + be(offset, 4) + be(quint64(jpeg.size()), 4));
+    };
+    const qsizetype meta_size = 8 + 4 + hdlr.size() + pitm.size() + iloc(0).size() + iinf.size();
+    const quint64 offset = quint64(ftyp.size() + meta_size + 8);
+    const QByteArray meta = box("meta", full + hdlr + pitm + iloc(offset) + iinf);
+    return ftyp + meta + box("mdat", jpeg);
+}
+
+TEST(RealFiles, HeifWithJpegPrimaryItemShowsTheJpeg) {
+    QImage picture(24, 16, QImage::Format_RGB888);
+    picture.fill(QColor(30, 160, 90));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG", 95));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jpeg.heif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(heif_with_jpeg(jpeg));
+    file.close();
+    const Decoded record = decode(path);
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_EQ(record.format_name, QStringLiteral("HEIC / HEIF"));
+    ASSERT_EQ(record.frames.first().size(), QSize(24, 16));
+    const QColor centre = record.frames.first().pixelColor(12, 8);
+    EXPECT_NEAR(centre.green(), 160, 4);
+    EXPECT_NEAR(centre.red(), 30, 4);
+
+    // The JPEG's location is checked: an extent past the end is no JPEG.
+    QByteArray cut = heif_with_jpeg(jpeg);
+    cut.chop(jpeg.size() / 2);
+    EXPECT_FALSE(heif_primary_jpeg(cut).has_value());
+
+    const QString sample =
+        QDir(orvane::testing::samples_dir()).filePath(QStringLiteral("heif/jpeg.heif"));
+    if (!orvane::testing::samples_dir().isEmpty() && QFile::exists(sample)) {
+        const Decoded real = decode(sample);
+        EXPECT_TRUE(real.ok()) << real.error.toStdString();
+    }
 }
 
 TEST(RealFiles, HeicWithToneMapItemShowsItsPrimaryImage) {

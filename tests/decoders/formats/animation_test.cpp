@@ -104,6 +104,21 @@ TEST(ApngComposition, DisposeAndBlend) {
     EXPECT_EQ(rgba(record.frames[3], 3, 3), (Px{255, 255, 255, 255}));
 }
 
+TEST(ApngComposition, FramesAreHeldOnceInTheReadersBuffer) {
+    initialize_decoders();
+    const Decoded record = decode(fixture(QStringLiteral("formats/apng_compose.png")));
+    ASSERT_EQ(record.frames.size(), 4);
+    // Shown straight from the one buffer the reader filled, frame after frame, not copied.
+    const QImage& first = record.frames[0];
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(record.frames[i].constBits() - first.constBits(),
+                  qsizetype(i) * first.sizeInBytes());
+    // A frame that is changed gets its own pixels; the others stay as they were.
+    QImage changed = record.frames[1];
+    changed.setPixelColor(0, 0, Qt::black);
+    EXPECT_EQ(rgba(record.frames[1], 0, 0), (std::vector<int>{255, 0, 0, 255}));
+}
+
 TEST(ApngComposition, HiddenDefaultImageIsSkipped) {
     initialize_decoders();
     const Decoded record = decode(fixture(QStringLiteral("formats/apng_hidden_default.apng")));
