@@ -23,6 +23,20 @@ using testing::library_fixture;
 using testing::row_count;
 using testing::write_file;
 
+// A scan below runs as another user, who must reach the tree. A private temporary folder (a
+// TMPDIR of mode 0700) would stop that user before the tree, so the tree then goes under /tmp.
+QString reachable_temp_template() {
+    const QString name = QStringLiteral("/orvane-scan-safety-XXXXXX");
+    QDir folder(QDir::tempPath());
+    do {
+        struct stat status {};
+        if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &status) != 0 ||
+            !(status.st_mode & S_IXOTH))
+            return QStringLiteral("/tmp") + name;
+    } while (folder.cdUp());
+    return QDir::tempPath() + name;
+}
+
 class ScanSafety : public ::testing::Test {
   protected:
     QString path(const QString& relative) const { return root() + "/" + relative; }
@@ -32,7 +46,7 @@ class ScanSafety : public ::testing::Test {
     }
     QString db_path() const { return base + "/data/biblioteca.sqlite3"; }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{reachable_temp_template()};
     QString base = QFileInfo(dir.path()).canonicalFilePath();
 };
 
