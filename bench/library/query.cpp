@@ -34,12 +34,34 @@ int main(int argc, char** argv) {
     const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });
     std::printf("(missing indexes built in %.1f s)\n", index_seconds);
 
+    // The short texts of names and folders, counted again from nothing as at the end of a scan
+    // that changed rows, against reading every name and folder once.
+    const double read_seconds = bench::seconds_of([&] {
+        library::Connection db = library.connect();
+        library::Statement all = db.prepare("SELECT folder,name FROM images");
+        qint64 bytes = 0;
+        while (all.step()) bytes += all.utf8_view(0).size() + all.utf8_view(1).size();
+        if (bytes == 0) std::printf("(no names)\n");
+    });
+    {
+        library::Connection db = library.connect();
+        db.execute("UPDATE image_text_changes SET counted=NULL");
+    }
+    const double count_seconds = bench::seconds_of([&] { library.build_indexes(); });
+    bench::line("short texts counted (scan's thread)",
+                QString("%1 s").arg(count_seconds, 0, 'f', 2),
+                QString("reading names and folders %1 s; x%2")
+                    .arg(read_seconds, 0, 'f', 2)
+                    .arg(count_seconds / read_seconds, 0, 'f', 1),
+                "off the interface thread", true);
+
     // A write between two runs makes every count be made again, as it is for the first page of
     // a filter; a case whose count is kept reads the page after one of the same filter.
     struct Case {
         const char* figure;
         library::QueryOptions options;
         bool count_kept = false;
+        bool short_texts_old = false;  // as while a scan is writing rows
     };
     const Case cases[] = {
         {"page+count, default order (recent)", {}},
@@ -92,6 +114,13 @@ int main(int argc, char** argv) {
         {"next page, count kept, text 'x'", {.search = "x", .page = 1}, true},
         {"next page, count kept, text 'pn'", {.search = "pn", .page = 1}, true},
         {"next page, count kept, text 'praia'", {.search = "praia", .page = 1}, true},
+        {"page+count, text 'a', during a scan", {.search = "a"}, false, true},
+        {"page+count, text 'x', during a scan", {.search = "x"}, false, true},
+    };
+    auto make_short_texts_old = [&](bool old) {
+        library::Connection db = library.connect();
+        db.execute(old ? "UPDATE image_text_changes SET counted=NULL"
+                       : "UPDATE image_text_changes SET counted=count");
     };
     auto forget_counts = [&] {
         library::Connection db = library.connect();
@@ -101,6 +130,7 @@ int main(int argc, char** argv) {
     constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
         if (!QString::fromUtf8(c.figure).contains(only)) continue;
+        if (c.short_texts_old) make_short_texts_old(true);
         library::QueryPage page;
         library::QueryOptions first_page = c.options;
         first_page.page = 0;
@@ -119,6 +149,7 @@ int main(int argc, char** argv) {
                                    .arg(page.total)
                                    .arg(ms / TARGET_MS, 0, 'f', 2);
         bench::line(c.figure, ours, anchor, "< 50 ms", ms < TARGET_MS);
+        if (c.short_texts_old) make_short_texts_old(false);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "library/library_error.h"
 #include "library/schema.h"
+#include "library/short_texts.h"
 
 namespace orvane::library {
 
@@ -45,13 +46,23 @@ void Library::open() {
         db.execute(sql.toUtf8().constData());
     }
     db.commit();
-    {
-        // Written once: an opening that finds it takes no write lock.
-        Statement counter = db.prepare(
-            "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name='image_changes_update'");
-        if (!counter.step()) {
+    // Written once: an opening that finds them takes no write lock.
+    struct Counter {
+        const char* trigger;
+        const char* script;
+    };
+    for (const Counter& counter : {Counter{"image_changes_update", CHANGE_COUNTER},
+                                   Counter{"image_text_changes_update", SHORT_TEXTS}}) {
+        bool present = false;
+        {
+            Statement find =
+                db.prepare("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name=?");
+            find.bind(1, QString::fromUtf8(counter.trigger));
+            present = find.step();
+        }
+        if (!present) {
             db.begin_write();
-            db.execute(CHANGE_COUNTER);
+            db.execute(counter.script);
             db.commit();
         }
     }
@@ -71,6 +82,7 @@ void Library::build_indexes(const CancelFlag& cancel) const {
     db.interrupt_when(cancel);
     try {
         create_missing_indexes(db);
+        ShortTexts::refresh(db, cancel);
     } catch (const DatabaseError&) {
         if (!is_cancelled(cancel)) throw;
     }
@@ -90,6 +102,16 @@ void Library::create_missing_indexes(Connection& db) {
             if (db.in_transaction()) db.execute("ROLLBACK");
             if (!QString::fromUtf8(error.what()).startsWith(QStringLiteral("no such"))) throw;
         }
+    }
+}
+
+void Library::count_short_texts(const CancelFlag& cancel) const {
+    Connection db = connect();
+    db.interrupt_when(cancel);
+    try {
+        ShortTexts::refresh(db, cancel);
+    } catch (const DatabaseError&) {
+        if (!is_cancelled(cancel)) throw;
     }
 }
 
@@ -185,6 +207,7 @@ qint64 Library::remove_root(const QString& root) const {
     remove.run();
     const qint64 count = db.changes();
     db.commit();
+    if (count > 0) count_short_texts();
     return count;
 }
 

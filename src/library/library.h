@@ -69,9 +69,10 @@ class Library {
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
 
-    // Builds the indexes that the catalogue lacks, each in its own transaction; scan() calls it
-    // first. Until they exist, queries give the same results, only more slowly. A set cancel
-    // flag stops the build at its next step, leaving the index being built absent.
+    // Builds the indexes that the catalogue lacks, each in its own transaction, and counts the
+    // short texts of names and folders when rows changed since; scan() calls it first. Until they
+    // exist, queries give the same results, only more slowly. A set cancel flag stops the build at
+    // its next step, leaving the index being built absent.
     void build_indexes(const CancelFlag& cancel = {}) const;
 
     // Whether the catalogue has its trigram index of names and folders.
@@ -79,6 +80,8 @@ class Library {
 
   private:
     void open();
+    // Counts the short texts of names and folders again when rows changed since (ShortTexts).
+    void count_short_texts(const CancelFlag& cancel = {}) const;
     static void create_missing_indexes(Connection& db);
     QString path_;
     // Shared by copies: they read the same catalogue.

@@ -9,6 +9,7 @@
 
 #include "library/library.h"
 #include "library/library_error.h"
+#include "library/short_texts.h"
 
 namespace orvane::library {
 namespace {
@@ -176,9 +177,10 @@ struct Filter {
     Kind kind = Kind::Other;
     Where counted;
     Where walked;
-    QString phrase{};       // Text: the trigram query, when the trigram index serves it
-    qint64 hits = 0;        // Text: the rows the trigram query finds
-    FolderRanges ranges{};  // Folder
+    QString phrase{};         // Text: the trigram query, when the trigram index serves it
+    qint64 hits = 0;          // Text: the rows the trigram query finds
+    bool hits_known = false;  // Text: `hits` is the number of rows the text alone keeps
+    FolderRanges ranges{};    // Folder
 };
 
 // The count of the rows that all filters keep.
@@ -200,9 +202,12 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small
         return count_matching(db, rest, small_share) -
                count_matching(db, with_position, small_share);
     }
-    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Text &&
-        !filters[0].phrase.isEmpty()) {
-        // The text alone: the index has counted its own matches, one per row.
+    for (const Filter& filter : filters) {
+        // A text that no row holds leaves nothing for the other filters.
+        if (filter.kind == Filter::Kind::Text && filter.hits_known && filter.hits == 0) return 0;
+    }
+    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Text && filters[0].hits_known) {
+        // The text alone: its matches are counted already, one per row.
         return filters[0].hits;
     }
     if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
@@ -245,7 +250,8 @@ QueryPage Library::query(const QueryOptions& options) const {
         // A text found in the name or in the folder is also found in the path, which every
         // order's index holds: testing the path first spares reading the rows that cannot
         // match. The exact test follows.
-        if (like_folds_ascii_only(db)) {
+        const bool ascii_folding = like_folds_ascii_only(db);
+        if (ascii_folding) {
             const QString pattern = like_pattern(needle);
             text.walked.add(
                 QStringLiteral("path LIKE ? ESCAPE '\\' AND "
@@ -256,15 +262,26 @@ QueryPage Library::query(const QueryOptions& options) const {
                                            "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)"),
                             {needle, needle, needle});
         }
+        const qsizetype characters = needle.toUcs4().size();
+        // One or two characters: the rows holding the text were counted, unless rows changed
+        // since. The counts split text as lower() and LIKE do here, on ASCII letters alone.
+        const std::optional<qint64> short_hits = characters <= ShortTexts::LONGEST && ascii_folding
+                                                     ? ShortTexts::rows_holding(db, needle)
+                                                     : std::nullopt;
+        if (short_hits) {
+            text.hits = *short_hits;
+            text.hits_known = true;
+        }
         // Three characters or more: the trigram index of the lower-cased names and folders
         // holds exactly the rows whose name or folder contains the text.
-        if (needle.toUcs4().size() >= 3 && has_search_index(db)) {
+        if (characters >= 3 && has_search_index(db)) {
             text.phrase = u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
             text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
                 return single_integer(
                     db, QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
                     {text.phrase});
             });
+            text.hits_known = true;
             // Many hits: the other filters drive, and the hits are a set to look rows up in.
             const QString indexed =
                 QStringLiteral("%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)")

@@ -309,7 +309,9 @@ void Scanner::report_if_due(const QString& folder) {
 ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
                          const ScanProgress& progress) const {
     build_indexes(cancel);
-    return Scanner(*this, cancel, progress).run(roots);
+    const ScanResult result = Scanner(*this, cancel, progress).run(roots);
+    if (!is_cancelled(cancel)) count_short_texts(cancel);
+    return result;
 }
 
 }  // namespace orvane::library

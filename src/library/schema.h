@@ -90,6 +90,26 @@ inline constexpr const char* CHANGE_COUNTER =
     "  UPDATE image_changes SET count=count+1;\n"
     "END;\n";
 
+// A count of the changes that can alter which rows hold a text (rows added or removed, names
+// and folders changed), kept by triggers whoever writes; `counted` is its value when the short
+// texts of image_short_texts were counted (see ShortTexts), which are valid while they agree.
+inline constexpr const char* SHORT_TEXTS =
+    "CREATE TABLE IF NOT EXISTS image_short_texts(text TEXT PRIMARY KEY, rows INTEGER NOT NULL)"
+    " WITHOUT ROWID;\n"
+    "CREATE TABLE IF NOT EXISTS image_text_changes(count INTEGER NOT NULL, counted INTEGER);\n"
+    "INSERT INTO image_text_changes(count) SELECT 0\n"
+    "  WHERE NOT EXISTS (SELECT 1 FROM image_text_changes);\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_changes_insert AFTER INSERT ON images BEGIN\n"
+    "  UPDATE image_text_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_changes_delete AFTER DELETE ON images BEGIN\n"
+    "  UPDATE image_text_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_changes_update AFTER UPDATE OF name,folder ON images\n"
+    "  WHEN old.name IS NOT new.name OR old.folder IS NOT new.folder BEGIN\n"
+    "  UPDATE image_text_changes SET count=count+1;\n"
+    "END;\n";
+
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,
 // seen, captured, latitude, longitude. `favorite` is never written, so it survives rescans.
 inline constexpr const char* UPSERT_IMAGE =

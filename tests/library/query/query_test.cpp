@@ -97,6 +97,8 @@ TEST_F(Query, RememberedCountsFollowEveryWrite) {
     const Filter filters[] = {
         {{.search = "a"}, "instr(lower(name),'a')>0 OR instr(lower(folder),'a')>0"},
         {{.search = "PRAIA"}, "instr(lower(name),'praia')>0 OR instr(lower(folder),'praia')>0"},
+        {{.search = "c"}, "instr(lower(name),'c')>0 OR instr(lower(folder),'c')>0"},
+        {{.search = "/G"}, "instr(lower(name),'/g')>0 OR instr(lower(folder),'/g')>0"},
         {{.favorite = true}, "favorite=1"},
         {{.folder = "/f"}, "folder='/f'"},
         {{.location = "no-gps"}, "latitude IS NULL OR longitude IS NULL"},
@@ -124,6 +126,8 @@ TEST_F(Query, RememberedCountsFollowEveryWrite) {
         {"delete", sql("DELETE FROM images WHERE path='/f/praia1.jpg'")},
     };
     for (const Write& write : writes) {
+        // Short texts counted before the write must not be taken as current after it.
+        library.build_indexes();
         write.make();
         for (const Filter& filter : filters) {
             for (const Library* reader : {static_cast<const Library*>(&library), &other}) {
@@ -444,7 +448,48 @@ class QueryEquivalence : public Query {
         while (select.step()) page << select.text(0);
         return {page, total};
     }
+
+    void expect_plain_result(const Library& reader, const QueryOptions& o) {
+        const auto [page, total] = expected(o);
+        const QueryPage got = reader.query(o);
+        EXPECT_EQ(got.total, total);
+        QStringList got_paths;
+        for (const CatalogueRow& row : got.rows) got_paths << row.value("path").toString();
+        EXPECT_EQ(got_paths, page);
+    }
 };
+
+// Texts of one or two characters alone are counted from the short texts counted beforehand,
+// whenever no row changed since: the same totals and pages as the plain conditions, before the
+// counting, after it, and after a write.
+TEST_F(QueryEquivalence, ShortTextsGiveThePlainResult) {
+    std::mt19937 random(17);
+    fill(random);
+    const QStringList searches = {"a",  "A",  "x1", "É",  "é", "ç",  "📷",   "j",
+                                  "pg", "G_", "/f", "/",  ".", "%",  "_",   "\\",
+                                  "k",  "K",  "z",  "ão", "0", "9.", "q\"", "\u212A"};
+    auto compare = [&](const char* state) {
+        // A new object each time: no count remembered from an earlier state.
+        const Library reader(library.path());
+        for (const QString& search : searches) {
+            for (const char* order : {"recent", "name"}) {
+                const QueryOptions o{.search = search, .order = order, .limit = 40};
+                SCOPED_TRACE(QString("%1: '%2' %3").arg(state, search, order).toStdString());
+                expect_plain_result(reader, o);
+            }
+        }
+    };
+    compare("not counted");
+    library.build_indexes();
+    compare("counted");
+    {
+        Connection db = library.connect();
+        db.execute("UPDATE images SET name='Zq.jpg', path=folder||'/Zq.jpg' WHERE rowid=3");
+    }
+    compare("renamed after counting");
+    library.build_indexes();
+    compare("counted again");
+}
 
 TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     std::mt19937 random(13);
@@ -494,12 +539,7 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
                              .arg(o.page)
                              .arg(o.folder, o.date_from, o.date_to, o.date_field, o.location)
                              .toStdString());
-            const auto [page, total] = expected(o);
-            const QueryPage got = library.query(o);
-            EXPECT_EQ(got.total, total);
-            QStringList got_paths;
-            for (const CatalogueRow& row : got.rows) got_paths << row.value("path").toString();
-            EXPECT_EQ(got_paths, page);
+            expect_plain_result(library, o);
         }
     }
     tzset();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "library/cancel_flag.h"
+#include "library/sqlite_connection.h"
+
+namespace orvane::library {
+
+// The texts of one and two characters found in the lower-cased names and folders, each with the
+// number of rows whose name or folder holds it: the count of a search too short for the trigram
+// index, without reading every row. They are counted on a worker thread and stay valid while
+// no row is added, removed, renamed or moved (a counter kept by triggers, whoever writes).
+class ShortTexts {
+  public:
+    // The longest text, in characters, that the counts cover.
+    static constexpr int LONGEST = 2;
+
+    // The rows whose lower-cased name or folder holds `text` (already lower-cased, one or two
+    // characters), when the counts are current; nothing when they are not.
+    static std::optional<qint64> rows_holding(Connection& db, const QString& text);
+
+    // Counts the texts again when rows changed since they were last counted. Reads every name
+    // and folder (about a second per million rows); a set cancel flag stops it, leaving the
+    // counts as they were.
+    static void refresh(Connection& db, const CancelFlag& cancel = {});
+};
+
+}  // namespace orvane::library
