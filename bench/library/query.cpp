@@ -30,6 +30,16 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - open_start).count());
     bench::ensure_catalogue(library, ROWS);
 
+    // A letter that the synthetic names lack, given to one row in 10,000: a short text of few
+    // rows. Done once per catalogue.
+    {
+        library::Connection db = library.connect();
+        db.execute(
+            "UPDATE images SET name=replace(name,'IMG_','IMG_Q'),path=replace(path,'IMG_','IMG_Q')"
+            " WHERE rowid%10000=7 AND name NOT LIKE 'IMG!_Q%' ESCAPE '!'");
+        if (db.changes() > 0) std::printf("(%lld rows renamed IMG_Q...)\n", db.changes());
+    }
+
     // Indexes the catalogue lacks are built as a scan would build them, and timed.
     const double index_seconds = bench::seconds_of([&] { library.build_indexes(); });
     std::printf("(missing indexes built in %.1f s)\n", index_seconds);
@@ -79,6 +89,8 @@ int main(int argc, char** argv) {
         {"page+count, text 'a' (all)", {.search = "a"}},
         {"page+count, text 'pn' (10%)", {.search = "pn"}},
         {"page+count, text 'x' (none)", {.search = "x"}},
+        {"page+count, text 'q' (0.01%)", {.search = "q"}},
+        {"page+count, text '_q' (0.01%), name order", {.search = "_q", .order = "name"}},
         {"page+count, text 'praia', name order", {.search = "praia", .order = "name"}},
         {"page+count, favourites", {.favorite = true}},
         {"page+count, extension png", {.ext = "png"}},

@@ -263,18 +263,22 @@ QueryPage Library::query(const QueryOptions& options) const {
                             {needle, needle, needle});
         }
         const qsizetype characters = needle.toUcs4().size();
+        const bool search_index = has_search_index(db);
         // One or two characters: the rows holding the text were counted, unless rows changed
         // since. The counts split text as lower() and LIKE do here, on ASCII letters alone.
-        const std::optional<qint64> short_hits = characters <= ShortTexts::LONGEST && ascii_folding
-                                                     ? ShortTexts::rows_holding(db, needle)
-                                                     : std::nullopt;
-        if (short_hits) {
-            text.hits = *short_hits;
+        const std::optional<ShortTexts::Count> short_text =
+            characters <= ShortTexts::LONGEST && ascii_folding
+                ? ShortTexts::rows_holding(db, needle)
+                : std::nullopt;
+        if (short_text) {
+            text.hits = short_text->rows;
             text.hits_known = true;
+            // Held by few rows: the trigrams holding the text find them.
+            if (search_index) text.phrase = short_text->trigrams;
         }
         // Three characters or more: the trigram index of the lower-cased names and folders
         // holds exactly the rows whose name or folder contains the text.
-        if (characters >= 3 && has_search_index(db)) {
+        if (characters >= 3 && search_index) {
             text.phrase = u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
             text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
                 return single_integer(
@@ -282,6 +286,8 @@ QueryPage Library::query(const QueryOptions& options) const {
                     {text.phrase});
             });
             text.hits_known = true;
+        }
+        if (!text.phrase.isEmpty()) {
             // Many hits: the other filters drive, and the hits are a set to look rows up in.
             const QString indexed =
                 QStringLiteral("%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)")

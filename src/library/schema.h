@@ -94,8 +94,8 @@ inline constexpr const char* CHANGE_COUNTER =
 // and folders changed), kept by triggers whoever writes; `counted` is its value when the short
 // texts of image_short_texts were counted (see ShortTexts), which are valid while they agree.
 inline constexpr const char* SHORT_TEXTS =
-    "CREATE TABLE IF NOT EXISTS image_short_texts(text TEXT PRIMARY KEY, rows INTEGER NOT NULL)"
-    " WITHOUT ROWID;\n"
+    "CREATE TABLE IF NOT EXISTS image_short_texts(text TEXT PRIMARY KEY, rows INTEGER NOT NULL,"
+    " trigrams TEXT) WITHOUT ROWID;\n"
     "CREATE TABLE IF NOT EXISTS image_text_changes(count INTEGER NOT NULL, counted INTEGER);\n"
     "INSERT INTO image_text_changes(count) SELECT 0\n"
     "  WHERE NOT EXISTS (SELECT 1 FROM image_text_changes);\n"

@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include <QStringList>
 
 #include "library/sqlite_statement.h"
 
@@ -77,83 +80,150 @@ QString text_of(Key key) {
     return QString::fromUcs4(points, length);
 }
 
+// Three characters as one number, 21 bits each (no code point needs more).
+using Trigram = quint64;
+
+Trigram trigram_of(char32_t a, char32_t b, char32_t c) {
+    return Trigram(a) | Trigram(b) << 21 | Trigram(c) << 42;
+}
+
+// What one name or folder adds: its short texts (sorted, distinct) and its trigrams. A text
+// shorter than three characters has no trigram, so its short texts cannot be found by trigrams.
+void split(const std::vector<char32_t>& points, std::vector<Key>& keys,
+           std::unordered_set<Trigram>& trigrams, std::unordered_set<Key>& untrigrammed) {
+    keys_of(points, keys);
+    for (std::size_t i = 0; i + 2 < points.size(); ++i)
+        trigrams.insert(trigram_of(points[i], points[i + 1], points[i + 2]));
+    if (points.size() < 3) untrigrammed.insert(keys.begin(), keys.end());
+}
+
+// The trigram index's query of one phrase per trigram, any of them.
+QString trigram_query(const std::vector<Trigram>& trigrams) {
+    QStringList phrases;
+    for (const Trigram trigram : trigrams) {
+        const char32_t points[3] = {static_cast<char32_t>(trigram & 0x1FFFFF),
+                                    static_cast<char32_t>((trigram >> 21) & 0x1FFFFF),
+                                    static_cast<char32_t>(trigram >> 42)};
+        phrases << u'"' + QString::fromUcs4(points, 3).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    return phrases.join(QStringLiteral(" OR "));
+}
+
 struct FolderTexts {
     std::vector<Key> keys;  // sorted
     qint64 rows = 0;
 };
 
+// A text held by at most this share of the rows (1/32) gets its trigram query: a page of it
+// would otherwise read most rows to find its few.
+constexpr qint64 FEW_ROWS_DIVISOR = 32;
+// Past this many trigrams the query costs more than the rows it spares.
+constexpr std::size_t MOST_TRIGRAMS = 256;
+
+// The trigrams that hold each text of at most `few` rows (up to one more than MOST_TRIGRAMS):
+// the rows of the text are those of any of them.
+std::unordered_map<Key, std::vector<Trigram>> holders_of_rare(
+    const std::unordered_set<Trigram>& trigrams, const std::unordered_map<Key, qint64>& counts,
+    const std::unordered_set<Key>& untrigrammed, qint64 few) {
+    std::unordered_map<Key, std::vector<Trigram>> holders;
+    auto rare = [&](Key key) {
+        const auto found = counts.find(key);
+        return found != counts.end() && found->second <= few && !untrigrammed.contains(key);
+    };
+    for (const Trigram trigram : trigrams) {
+        const auto a = static_cast<char32_t>(trigram & 0x1FFFFF);
+        const auto b = static_cast<char32_t>((trigram >> 21) & 0x1FFFFF);
+        const auto c = static_cast<char32_t>(trigram >> 42);
+        Key held[] = {key_of(a, 0), key_of(b, 0), key_of(c, 0), key_of(a, b), key_of(b, c)};
+        std::sort(std::begin(held), std::end(held));
+        const auto end = std::unique(std::begin(held), std::end(held));
+        for (auto key = std::begin(held); key != end; ++key) {
+            if (!rare(*key)) continue;
+            std::vector<Trigram>& list = holders[*key];
+            if (list.size() <= MOST_TRIGRAMS) list.push_back(trigram);
+        }
+    }
+    return holders;
+}
+
 // Rows read between two looks at the cancel flag.
 constexpr qint64 CANCEL_CHECK_ROWS = 4096;
 
+// The short texts of every row, with the trigrams of those of few rows; nothing when cancelled
+// or when a text is not well-formed.
+struct Tally {
+    std::unordered_map<Key, qint64> counts;
+    std::unordered_map<Key, std::vector<Trigram>> holders;
+};
+
+std::optional<Tally> tally_rows(Connection& db, const CancelFlag& cancel) {
+    Tally tally;
+    // Rows of one folder mostly follow one another; a folder's texts are split once and
+    // counted once for all its rows, and a name adds only the texts its folder lacks.
+    std::unordered_map<std::string, FolderTexts> folders;
+    std::unordered_set<Trigram> trigrams;
+    std::unordered_set<Key> untrigrammed;
+    FolderTexts* folder = nullptr;
+    std::string_view folder_text;
+    std::vector<char32_t> points;
+    std::vector<Key> keys;
+    Statement rows = db.prepare("SELECT folder,name FROM images");
+    qint64 total_rows = 0;
+    for (; rows.step(); ++total_rows) {
+        if (total_rows % CANCEL_CHECK_ROWS == 0 && is_cancelled(cancel)) return std::nullopt;
+        const std::string_view folder_now = rows.utf8_view(0);
+        if (!folder || folder_now != folder_text) {
+            auto [entry, added] = folders.try_emplace(std::string(folder_now));
+            folder = &entry->second;
+            folder_text = entry->first;
+            if (added) {
+                if (!lowered_code_points(folder_now, points)) return std::nullopt;
+                split(points, folder->keys, trigrams, untrigrammed);
+            }
+        }
+        ++folder->rows;
+        if (!lowered_code_points(rows.utf8_view(1), points)) return std::nullopt;
+        split(points, keys, trigrams, untrigrammed);
+        for (const Key key : keys) {
+            if (!std::binary_search(folder->keys.begin(), folder->keys.end(), key))
+                ++tally.counts[key];
+        }
+    }
+    for (const auto& [text, entry] : folders) {
+        for (const Key key : entry.keys) tally.counts[key] += entry.rows;
+    }
+    tally.holders =
+        holders_of_rare(trigrams, tally.counts, untrigrammed, total_rows / FEW_ROWS_DIVISOR);
+    return tally;
+}
+
 }  // namespace
 
-std::optional<qint64> ShortTexts::rows_holding(Connection& db, const QString& text) {
+std::optional<ShortTexts::Count> ShortTexts::rows_holding(Connection& db, const QString& text) {
     {
         Statement current = db.prepare("SELECT count IS counted FROM image_text_changes");
         if (!current.step() || current.integer(0) != 1) return std::nullopt;
     }
-    Statement find = db.prepare("SELECT rows FROM image_short_texts WHERE text=?");
+    Statement find = db.prepare("SELECT rows,trigrams FROM image_short_texts WHERE text=?");
     find.bind(1, text);
     // A text absent from the counts is in no row.
-    return find.step() ? find.integer(0) : 0;
+    if (!find.step()) return Count{};
+    return Count{find.integer(0), find.is_null(1) ? QString() : find.text(1)};
 }
 
 void ShortTexts::refresh(Connection& db, const CancelFlag& cancel) {
     qint64 changes = 0;
-    std::unordered_map<Key, qint64> counts;
+    std::optional<Tally> tally;
+    db.begin_read();
     {
-        db.begin_read();
-        {
-            Statement state = db.prepare("SELECT count, count IS counted FROM image_text_changes");
-            if (!state.step() || state.integer(1) == 1) {
-                db.commit();
-                return;
-            }
+        Statement state = db.prepare("SELECT count, count IS counted FROM image_text_changes");
+        if (state.step() && state.integer(1) != 1) {
             changes = state.integer(0);
+            tally = tally_rows(db, cancel);
         }
-        // Rows of one folder mostly follow one another; a folder's texts are split once and
-        // counted once for all its rows, and a name adds only the texts its folder lacks.
-        std::unordered_map<std::string, FolderTexts> folders;
-        FolderTexts* folder = nullptr;
-        std::string_view folder_text;
-        std::vector<char32_t> points;
-        std::vector<Key> keys;
-        Statement rows = db.prepare("SELECT folder,name FROM images");
-        for (qint64 row = 0; rows.step(); ++row) {
-            if (row % CANCEL_CHECK_ROWS == 0 && is_cancelled(cancel)) {
-                db.commit();
-                return;
-            }
-            const std::string_view folder_now = rows.utf8_view(0);
-            if (!folder || folder_now != folder_text) {
-                auto [entry, added] = folders.try_emplace(std::string(folder_now));
-                folder = &entry->second;
-                folder_text = entry->first;
-                if (added) {
-                    if (!lowered_code_points(folder_now, points)) {
-                        db.commit();
-                        return;
-                    }
-                    keys_of(points, folder->keys);
-                }
-            }
-            ++folder->rows;
-            if (!lowered_code_points(rows.utf8_view(1), points)) {
-                db.commit();
-                return;
-            }
-            keys_of(points, keys);
-            for (const Key key : keys) {
-                if (!std::binary_search(folder->keys.begin(), folder->keys.end(), key))
-                    ++counts[key];
-            }
-        }
-        for (const auto& [text, entry] : folders) {
-            for (const Key key : entry.keys) counts[key] += entry.rows;
-        }
-        db.commit();
     }
-    if (is_cancelled(cancel)) return;
+    db.commit();
+    if (!tally || is_cancelled(cancel)) return;
     db.begin_write();
     {
         // Rows written meanwhile make these counts old before they are stored.
@@ -164,9 +234,17 @@ void ShortTexts::refresh(Connection& db, const CancelFlag& cancel) {
         }
     }
     db.execute("DELETE FROM image_short_texts");
-    Statement insert = db.prepare("INSERT INTO image_short_texts(text,rows) VALUES(?,?)");
-    for (const auto& [key, rows] : counts) {
-        insert.bind(1, text_of(key)).bind(2, rows);
+    Statement insert =
+        db.prepare("INSERT INTO image_short_texts(text,rows,trigrams) VALUES(?,?,?)");
+    for (const auto& [key, rows] : tally->counts) {
+        std::optional<QString> query;
+        if (const auto found = tally->holders.find(key);
+            found != tally->holders.end() && found->second.size() <= MOST_TRIGRAMS) {
+            std::vector<Trigram>& list = found->second;
+            std::sort(list.begin(), list.end());
+            query = trigram_query(list);
+        }
+        insert.bind(1, text_of(key)).bind(2, rows).bind(3, query);
         insert.run();
     }
     db.execute("UPDATE image_text_changes SET counted=count");

@@ -18,9 +18,16 @@ class ShortTexts {
     // The longest text, in characters, that the counts cover.
     static constexpr int LONGEST = 2;
 
+    struct Count {
+        qint64 rows = 0;
+        // For a text held by few rows: a query of the trigram index that finds exactly those
+        // rows (every trigram of the catalogue that holds the text); else empty.
+        QString trigrams;
+    };
+
     // The rows whose lower-cased name or folder holds `text` (already lower-cased, one or two
     // characters), when the counts are current; nothing when they are not.
-    static std::optional<qint64> rows_holding(Connection& db, const QString& text);
+    static std::optional<Count> rows_holding(Connection& db, const QString& text);
 
     // Counts the texts again when rows changed since they were last counted. Reads every name
     // and folder (about a second per million rows); a set cancel flag stops it, leaving the

@@ -460,14 +460,20 @@ class QueryEquivalence : public Query {
 };
 
 // Texts of one or two characters alone are counted from the short texts counted beforehand,
-// whenever no row changed since: the same totals and pages as the plain conditions, before the
-// counting, after it, and after a write.
+// whenever no row changed since, and those of few rows are found by the trigrams that hold them:
+// the same totals and pages as the plain conditions, before the counting, after it, and after a
+// write. A name or folder too short for a trigram (ñ, /ü) still has its row found.
 TEST_F(QueryEquivalence, ShortTextsGiveThePlainResult) {
     std::mt19937 random(17);
     fill(random);
-    const QStringList searches = {"a",  "A",  "x1", "É",  "é", "ç",  "📷",   "j",
-                                  "pg", "G_", "/f", "/",  ".", "%",  "_",   "\\",
-                                  "k",  "K",  "z",  "ão", "0", "9.", "q\"", "\u212A"};
+    add({{.path = "/fotos/ñ", .ext = ""},
+         {.path = "/fotos/viagem/ñandu.jpg"},
+         {.path = "/fotos/Ñandu.jpg"},
+         {.path = "/ü/x.jpg"}});
+    const QStringList searches = {"a",  "A",  "x1", "É",  "é",  "ç",  "📷",   "j",
+                                  "pg", "G_", "/f", "/",  ".",  "%",  "_",   "\\",
+                                  "k",  "K",  "z",  "ão", "0",  "9.", "q\"", "\u212A",
+                                  "ñ",  "ña", "ü",  "/ü", "zq", "x1", "9"};
     auto compare = [&](const char* state) {
         // A new object each time: no count remembered from an earlier state.
         const Library reader(library.path());
