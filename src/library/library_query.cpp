@@ -436,16 +436,30 @@ QueryPage Library::query(const QueryOptions& options) const {
         for (const Filter& filter : filters) counted.add(filter.counted);
         const QString indexed =
             QStringLiteral("images INDEXED BY ") + QString::fromUtf8(CAPTURE_TIME_INDEX);
-        Statement last =
-            db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 %4 LIMIT 1 OFFSET ?")
+        // The values of the order's first column from the first match to the page's last row:
+        // the page lies between the first and the last, so its own walk starts at the matches
+        // instead of passing again every row before them.
+        Statement values =
+            db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 %4 LIMIT ?")
                            .arg(bounded_column, indexed, counted.text(),
                                 from_end ? QStringLiteral("ASC") : QStringLiteral("DESC")));
-        bind_all(last, counted.parameters);
-        last.bind(static_cast<int>(counted.parameters.size()) + 1, skipped + taken - 1);
-        if (last.step() && !last.is_null(0)) {
+        bind_all(values, counted.parameters);
+        values.bind(static_cast<int>(counted.parameters.size()) + 1, skipped + taken);
+        QVariant first;
+        QVariant last;
+        bool without_value = false;  // rows without a capture date: left to the other plans
+        while (values.step()) {
+            if (values.is_null(0)) {
+                without_value = true;
+                break;
+            }
+            last = values.value(0);
+            if (!first.isValid()) first = last;
+        }
+        if (first.isValid() && !without_value) {
             page = counted;
-            page.add(bounded_column + (from_end ? QStringLiteral("<=?") : QStringLiteral(">=?")),
-                     {last.value(0)});
+            page.add(bounded_column + QStringLiteral(" BETWEEN ? AND ?"),
+                     from_end ? QVariantList{first, last} : QVariantList{last, first});
             source = indexed;
         }
     }
