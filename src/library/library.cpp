@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "base/log.h"
 #include "library/library_error.h"
 #include "library/schema.h"
 #include "library/short_texts.h"
@@ -82,10 +83,10 @@ void Library::build_indexes(const CancelFlag& cancel) const {
     db.interrupt_when(cancel);
     try {
         create_missing_indexes(db);
-        ShortTexts::refresh(db, cancel);
     } catch (const DatabaseError&) {
         if (!is_cancelled(cancel)) throw;
     }
+    count_short_texts(cancel);
 }
 
 void Library::create_missing_indexes(Connection& db) {
@@ -106,12 +107,19 @@ void Library::create_missing_indexes(Connection& db) {
 }
 
 void Library::count_short_texts(const CancelFlag& cancel) const {
-    Connection db = connect();
-    db.interrupt_when(cancel);
+    if (is_cancelled(cancel)) return;
+    // Counts left old only make short searches read every row, so a failure here does not fail
+    // the operation that has done its work; it is logged.
     try {
+        Connection db = connect();
+        db.interrupt_when(cancel);
         ShortTexts::refresh(db, cancel);
-    } catch (const DatabaseError&) {
-        if (!is_cancelled(cancel)) throw;
+    } catch (const DatabaseError& error) {
+        if (!is_cancelled(cancel)) {
+            static const app::Logger log(QStringLiteral("orvanephotos.library"));
+            log.warning(QStringLiteral("Contagem dos textos curtos não atualizada: ") +
+                        QString::fromUtf8(error.what()));
+        }
     }
 }
 

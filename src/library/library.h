@@ -80,7 +80,8 @@ class Library {
 
   private:
     void open();
-    // Counts the short texts of names and folders again when rows changed since (ShortTexts).
+    // Counts the short texts of names and folders again when rows changed since (ShortTexts);
+    // a failure is logged, not thrown.
     void count_short_texts(const CancelFlag& cancel = {}) const;
     static void create_missing_indexes(Connection& db);
     QString path_;

@@ -178,7 +178,7 @@ struct Filter {
     Where counted;
     Where walked;
     QString phrase{};         // Text: the trigram query, when the trigram index serves it
-    qint64 hits = 0;          // Text: the rows the trigram query finds
+    qint64 hits = 0;          // Text: the rows holding the text, when known
     bool hits_known = false;  // Text: `hits` is the number of rows the text alone keeps
     FolderRanges ranges{};    // Folder
 };

@@ -310,7 +310,7 @@ ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
                          const ScanProgress& progress) const {
     build_indexes(cancel);
     const ScanResult result = Scanner(*this, cancel, progress).run(roots);
-    if (!is_cancelled(cancel)) count_short_texts(cancel);
+    count_short_texts(cancel);
     return result;
 }
 

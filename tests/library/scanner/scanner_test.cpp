@@ -15,6 +15,7 @@
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/short_texts.h"
 
 // Every open() of the catalogue's own code passes through here: while a folder is watched, its
 // first opening runs the watched action once, on the lister's thread, before it is listed.
@@ -189,6 +190,32 @@ TEST_F(Scan, VanishedFilesAndFoldersArePruned) {
     EXPECT_EQ(result.errors, 0);
     EXPECT_EQ(row_count(library), 1);
     EXPECT_TRUE(has_row(library, path("a.jpg")));
+}
+
+// A scan that changed rows, and a source removal, leave the short texts counted, so that the
+// searches that follow need not read every row.
+TEST_F(Scan, ScansAndSourceRemovalLeaveTheShortTextsCounted) {
+    auto expect_counted = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const QString text : {"a.", "b.", "c"}) {
+            Connection db = library.connect();
+            const std::optional<ShortTexts::Count> counted = ShortTexts::rows_holding(db, text);
+            ASSERT_TRUE(counted.has_value()) << text.toStdString();
+            EXPECT_EQ(counted->rows, row_count(library, QString("instr(lower(name),'%1')>0 OR "
+                                                                "instr(lower(folder),'%1')>0")
+                                                            .arg(text)));
+        }
+    };
+    put("a.jpg");
+    put("viagem/c.jpg");
+    scan({root()});
+    expect_counted("first scan");
+    QFile::remove(path("a.jpg"));
+    put("b.jpg");
+    scan({root()});
+    expect_counted("rescan");
+    EXPECT_EQ(library.remove_root(root()), 2);
+    expect_counted("source removed");
 }
 
 TEST_F(Scan, ASourceUnpluggedDuringTheScanKeepsItsRows) {
