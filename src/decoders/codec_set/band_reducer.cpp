@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
 
