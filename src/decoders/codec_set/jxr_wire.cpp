@@ -42,8 +42,17 @@ SampleArray unpack_array(const QByteArray& bytes) {
     const qsizetype header = 20 + qsizetype(dims + 2) * 8;
     if (bytes.size() < header) throw bad();
     std::vector<std::size_t> shape;
-    for (std::uint64_t i = 0; i < dims; ++i)
-        shape.push_back(std::size_t(get64(bytes, 20 + qsizetype(i) * 8)));
+    // The samples must be there before anything is allocated for them.
+    std::uint64_t expected = sample_size(SampleType(type));
+    for (std::uint64_t i = 0; i < dims; ++i) {
+        const std::uint64_t dim = get64(bytes, 20 + qsizetype(i) * 8);
+        if (dim == 0 || dim > std::uint64_t(bytes.size()) ||
+            expected > std::uint64_t(bytes.size()) / dim)
+            throw bad();
+        expected *= dim;
+        shape.push_back(std::size_t(dim));
+    }
+    if (std::uint64_t(bytes.size() - header) != expected) throw bad();
     SampleArray array(shape, SampleType(type));
     const std::uint64_t original_width = get64(bytes, 20 + qsizetype(dims) * 8);
     const std::uint64_t original_height = get64(bytes, 28 + qsizetype(dims) * 8);

@@ -385,6 +385,13 @@ TEST(JpegXr, HelperAnswerKeepsTheSizeOfAReducedImage) {
         bad.set_original_size(std::size_t(width), std::size_t(height));
         EXPECT_THROW(unpack_array(pack_array(bad)), LoadError) << width << " x " << height;
     }
+    // A shape the bytes do not hold is refused; so is a cut answer.
+    QByteArray huge = pack_array(SampleArray({2, 3}, SampleType::Float64));
+    huge[20 + 4] = 1;  // 2 rows become 2^32 + 2
+    EXPECT_THROW(unpack_array(huge), LoadError);
+    const QByteArray whole = pack_array(SampleArray({2, 3}, SampleType::UInt16));
+    EXPECT_THROW(unpack_array(whole.chopped(1)), LoadError);
+    EXPECT_THROW(unpack_array(whole.left(30)), LoadError);
 }
 
 TEST(JpegLs, BadInputAndSamples) {
