@@ -1,9 +1,12 @@
 // Opens images above the pixel limit (20000 x 15000 JPEG and PNG), which decode() shows reduced by
 // 2, and prints the time beside libvips' own reduction of the same file in the same process:
 // vips_shrink on a sequential read (JPEG also with its DCT shrink-on-load) and vips_thumbnail to
-// the same size. Then a 65536 x 65536 1-bit PNG of half a megabyte: decode() against vips_thumbnail
-// to the same size, time and peak resident memory of each, and how long a cancelled decode takes
-// to stop. Usage: bench_reduce_huge [runs]
+// the same size. All three run once to warm up, then in rounds with the order rotated, so that
+// the machine's load and the order weigh on each alike; each ratio is given of the medians and as
+// the median of the ratios within a round. Then a 65536 x 65536 1-bit PNG of half a megabyte:
+// decode() against vips_thumbnail to the same size, time and peak resident memory of each, and
+// how long a cancelled decode takes to stop.
+// Usage: bench_reduce_huge [runs] [jpeg] [png] [bomb] [ours]
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "decoders/codec/codec_image.h"
@@ -133,31 +138,75 @@ void measure_bomb(const QString& path) {
                 "cancelled 1 s into decode()", stop_ms);
 }
 
-void measure(const char* title, const QString& path, bool jpeg, int runs) {
-    const QByteArray name = QFile::encodeName(path);
-    const double ours = median_ms(runs, [&] {
-        const Decoded record = decode(path);
-        if (!record.ok() || record.frames.first().width() != WIDTH / 2)
-            std::fprintf(stderr, "decode failed\n");
-    });
-    const double shrink = median_ms(runs, [&] {
-        vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
-        if (jpeg) {
-            to_memory(vips::VImage::jpegload(name.constData(), options->set("shrink", 2)));
-        } else {
-            to_memory(vips::VImage::new_from_file(name.constData(), options).shrink(2, 2));
+struct Contender {
+    const char* label;
+    std::function<void()> work;
+};
+
+// Runs every contender once to warm up (page cache, first-use set-up in the libraries), then
+// `runs` rounds, each contender once per round with the order rotated from round to round, so that
+// load from elsewhere on the machine and the order itself weigh on all of them alike. Returns the
+// wall times per contender, in milliseconds.
+std::vector<std::vector<double>> interleaved(int runs, const std::vector<Contender>& contenders) {
+    const size_t n = contenders.size();
+    for (const Contender& contender : contenders) contender.work();
+    std::vector<std::vector<double>> times(n);
+    for (int round = 0; round < runs; ++round) {
+        for (size_t j = 0; j < n; ++j) {
+            const size_t i = (size_t(round) + j) % n;
+            const auto start = Clock::now();
+            contenders[i].work();
+            times[i].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-    });
-    const double thumbnail = median_ms(runs, [&] {
-        to_memory(vips::VImage::thumbnail(name.constData(), WIDTH / 2,
-                                          vips::VImage::option()->set("height", HEIGHT / 2)));
-    });
-    std::printf("%s, median of %d runs\n", title, runs);
-    std::printf("  %-34s %9.1f ms\n", "decode() to display image", ours);
-    std::printf("  %-34s %9.1f ms   ratio %.2f x\n", "vips_shrink (sequential)", shrink,
-                ours / shrink);
-    std::printf("  %-34s %9.1f ms   ratio %.2f x\n", "vips_thumbnail to 10000 x 7500", thumbnail,
-                ours / thumbnail);
+    }
+    return times;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median over rounds of ours / anchor, each ratio taken within one round.
+double round_ratio(const std::vector<double>& ours, const std::vector<double>& anchor) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / anchor[i]);
+    return median(ratios);
+}
+
+void measure(const char* title, const QString& path, bool jpeg, int runs, bool ours_only) {
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<Contender> contenders = {{"decode() to display image", [&] {
+                                              const Decoded record = decode(path);
+                                              if (!record.ok() ||
+                                                  record.frames.first().width() != WIDTH / 2)
+                                                  std::fprintf(stderr, "decode failed\n");
+                                          }}};
+    if (!ours_only) {
+        contenders.push_back(
+            {"vips_shrink (sequential)", [&] {
+                 vips::VOption* options =
+                     vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+                 if (jpeg) {
+                     to_memory(vips::VImage::jpegload(name.constData(), options->set("shrink", 2)));
+                 } else {
+                     to_memory(vips::VImage::new_from_file(name.constData(), options).shrink(2, 2));
+                 }
+             }});
+        contenders.push_back({"vips_thumbnail to 10000 x 7500", [&] {
+                                  to_memory(vips::VImage::thumbnail(
+                                      name.constData(), WIDTH / 2,
+                                      vips::VImage::option()->set("height", HEIGHT / 2)));
+                              }});
+    }
+    const std::vector<std::vector<double>> times = interleaved(runs, contenders);
+    std::printf("%s, median of %d interleaved runs after one warm-up each\n", title, runs);
+    std::printf("  %-34s %9.1f ms\n", contenders[0].label, median(times[0]));
+    for (size_t i = 1; i < contenders.size(); ++i)
+        std::printf("  %-34s %9.1f ms   ratio %.2f x (per round: %.2f x)\n", contenders[i].label,
+                    median(times[i]), median(times[0]) / median(times[i]),
+                    round_ratio(times[0], times[i]));
 }
 
 }  // namespace
@@ -165,22 +214,35 @@ void measure(const char* title, const QString& path, bool jpeg, int runs) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // A case name limits the run to that case; "ours" leaves out the anchors (for a profiler).
+    const QStringList only = app.arguments().mid(2);
+    const bool ours_only = only.contains(QStringLiteral("ours"));
+    const auto wanted = [&](const char* name) {
+        return only.isEmpty() || only == QStringList{QStringLiteral("ours")} ||
+               only.contains(QLatin1String(name));
+    };
     initialize_decoders();
     QTemporaryDir dir;
-    const QString jpeg = dir.filePath(QStringLiteral("huge.jpg"));
-    const QString png = dir.filePath(QStringLiteral("huge.png"));
-    picture().jpegsave(QFile::encodeName(jpeg).constData(), vips::VImage::option()->set("Q", 85));
-    picture().pngsave(QFile::encodeName(png).constData(),
-                      vips::VImage::option()->set("compression", 1));
-    measure("20000 x 15000 JPEG", jpeg, true, runs);
-    measure("20000 x 15000 PNG", png, false, runs);
-    QFile::remove(jpeg);
-    QFile::remove(png);
-    const QString bomb = dir.filePath(QStringLiteral("zeros.png"));
-    if (write_zero_png(bomb, 65536))
-        measure_bomb(bomb);
-    else
-        std::fprintf(stderr, "could not write %s\n", qPrintable(bomb));
+    for (const bool is_jpeg : {true, false}) {
+        if (!wanted(is_jpeg ? "jpeg" : "png")) continue;
+        const QString path =
+            dir.filePath(is_jpeg ? QStringLiteral("huge.jpg") : QStringLiteral("huge.png"));
+        const QByteArray name = QFile::encodeName(path);
+        if (is_jpeg)
+            picture().jpegsave(name.constData(), vips::VImage::option()->set("Q", 85));
+        else
+            picture().pngsave(name.constData(), vips::VImage::option()->set("compression", 1));
+        measure(is_jpeg ? "20000 x 15000 JPEG" : "20000 x 15000 PNG", path, is_jpeg, runs,
+                ours_only);
+        QFile::remove(path);
+    }
+    if (wanted("bomb")) {
+        const QString bomb = dir.filePath(QStringLiteral("zeros.png"));
+        if (write_zero_png(bomb, 65536))
+            measure_bomb(bomb);
+        else
+            std::fprintf(stderr, "could not write %s\n", qPrintable(bomb));
+    }
     std::printf("target: decode() at most 1.2 x vips_shrink / vips_thumbnail\n");
     return 0;
 }

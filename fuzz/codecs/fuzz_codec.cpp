@@ -15,6 +15,7 @@
 #include "decoders/codec_set/j2k_decoder.h"
 #include "decoders/codec_set/jls_decoder.h"
 #include "decoders/codec_set/jxr_decoder.h"
+#include "decoders/codec_set/jxr_wire.h"
 #include "decoders/codec_set/ktx_decoder.h"
 #include "decoders/codec_set/lerc_decoder.h"
 #include "decoders/codec_set/ljpeg_decoder.h"
@@ -65,6 +66,11 @@ void run(const QByteArray& bytes) {
     (void)stored_depth(bytes, {});
     const std::optional<QByteArray> jpeg = heif_primary_jpeg(bytes);
     if (jpeg && !jpeg->startsWith("\xff\xd8")) __builtin_trap();
+    // The JPEG XR helper's answer.
+    try {
+        (void)unpack_array(bytes);
+    } catch (const LoadError&) {
+    }
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/color/color_management.h"
 #include "decoders/color/normalize.h"

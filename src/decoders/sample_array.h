@@ -170,6 +170,16 @@ class SampleArray {
     std::size_t byte_size() const { return count_ * sample_size(type_); }
     bool empty() const { return count_ == 0; }
 
+    // The image's size in the file when the array holds it reduced to the display limit; 0 x 0
+    // when the array is the image at its own size.
+    std::size_t original_width() const { return original_width_; }
+    std::size_t original_height() const { return original_height_; }
+    bool reduced() const { return original_width_ != 0; }
+    void set_original_size(std::size_t width, std::size_t height) {
+        original_width_ = width;
+        original_height_ = height;
+    }
+
     std::byte* bytes() { return storage_.get(); }
     const std::byte* bytes() const { return storage_.get(); }
     template <typename T>
@@ -185,6 +195,8 @@ class SampleArray {
     std::vector<std::size_t> shape_;
     SampleType type_ = SampleType::UInt8;
     std::size_t count_ = 0;
+    std::size_t original_width_ = 0;
+    std::size_t original_height_ = 0;
     std::unique_ptr<std::byte[]> storage_;
 };
 

@@ -225,10 +225,6 @@ vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, in
     return vips::VImage(image, vips::STEAL);
 }
 
-vips::VImage shrink_blocks(const vips::VImage& image, int factor) {
-    return image.shrink(factor, factor, vips::VImage::option()->set("ceil", true));
-}
-
 CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id,
                        bool pristine)
     : source_(std::move(source)),

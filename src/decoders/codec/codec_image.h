@@ -83,10 +83,6 @@ vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, in
                                     VipsBandFormat format,
                                     VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB);
 
-// Averages factor x factor blocks (the last, partial ones included: each side is divided rounding
-// up). Throws vips::VError.
-vips::VImage shrink_blocks(const vips::VImage& image, int factor);
-
 // Starts libvips once per process (idempotent, thread-safe); throws LoadError when it cannot.
 void initialize_codec_library();
 

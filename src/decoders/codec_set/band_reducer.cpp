@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
 
@@ -118,6 +119,7 @@ void BandReducer::flush_band() {
 
 SampleArray BandReducer::take() {
     if (next_ != height_) throw LoadError(QStringLiteral("dados da imagem curtos"));
+    if (factor_ > 1) out_.set_original_size(width_, height_);
     return std::move(out_);
 }
 

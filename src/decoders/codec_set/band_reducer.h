@@ -29,7 +29,8 @@ class BandReducer {
     // Convenience: copies one full-size row in and pushes it.
     void add_row(const void* samples);
 
-    // The finished array; throws LoadError when rows are missing.
+    // The finished array, which records the full size when it was reduced; throws LoadError when
+    // rows are missing.
     SampleArray take();
 
   private:

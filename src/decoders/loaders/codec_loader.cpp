@@ -21,10 +21,8 @@ namespace {
 void load_codec(Decoded& record, ArrayDecoder decoder, const QString& label, bool linear = false) {
     require_codec_set();
     const SampleArray array = decoder(read_bytes(record.path));
-    record.frames = {array_to_qimage(array, linear)};
+    show_array(record, array, linear);
     record.format_name = label;
-    record.width = record.frames.front().width();
-    record.height = record.frames.front().height();
     const auto& shape = array.shape();
     const std::size_t channels = shape.size() == 3 ? shape[2] : 1;
     file_section(record,
@@ -33,6 +31,13 @@ void load_codec(Decoded& record, ArrayDecoder decoder, const QString& label, boo
 }
 
 }  // namespace
+
+void show_array(Decoded& record, const SampleArray& array, bool linear) {
+    record.frames = {array_to_qimage(array, linear)};
+    record.reduced = array.reduced();
+    record.width = array.reduced() ? int(array.original_width()) : record.frames.front().width();
+    record.height = array.reduced() ? int(array.original_height()) : record.frames.front().height();
+}
 
 void load_exr_codec(Decoded& record, const DecodeOptions&) {
     load_codec(record, decode_exr, QStringLiteral("OpenEXR (HDR)"), true);

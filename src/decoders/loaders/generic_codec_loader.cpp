@@ -1,7 +1,6 @@
 // The codec headers (libvips, glib) come before Qt's so that Qt's keywords do not clash with glib.
 #include "decoders/metadata/info_sections.h"
 
-#include "decoders/array_image.h"
 #include "decoders/codec_set/codec_set.h"
 #include "decoders/codec_set/generic_reader.h"
 #include "decoders/format_registry.h"
@@ -13,10 +12,8 @@ namespace orvane::decoders {
 void load_generic_codec(Decoded& record, const DecodeOptions&) {
     require_codec_set();
     const SampleArray array = read_generic(record.path);
-    record.frames = {array_to_qimage(array)};
+    show_array(record, array);
     record.format_name = ext_of(record.path).toUpper();
-    record.width = record.frames.front().width();
-    record.height = record.frames.front().height();
     file_section(record);
 }
 

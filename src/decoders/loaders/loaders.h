@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "decoders/decoded.h"
+#include "decoders/sample_array.h"
 
 namespace orvane::decoders {
 
@@ -24,6 +25,11 @@ void load_zipped(Decoded& record, const DecodeOptions& options);
 void load_psd_composite(Decoded& record, const DecodeOptions& options);
 void load_generic_codec(Decoded& record, const DecodeOptions& options);
 void load_qt(Decoded& record, const DecodeOptions& options);
+
+// Shows the array a codec-set decoder returned as the record's frame, with its size: the array's
+// own, or the file's when the decoder reduced it to the display limit (the record is then marked
+// reduced).
+void show_array(Decoded& record, const SampleArray& array, bool linear = false);
 
 // The codec loader entries of the chain, one per decoder of the codec set.
 void load_exr_codec(Decoded& record, const DecodeOptions& options);   // "OpenEXR (HDR)", linear

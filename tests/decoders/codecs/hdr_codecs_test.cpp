@@ -21,6 +21,7 @@
 #include "decoders/codec_set/exr_decoder.h"
 #include "decoders/codec_set/jls_decoder.h"
 #include "decoders/codec_set/jxr_decoder.h"
+#include "decoders/codec_set/jxr_wire.h"
 #include "decoders/codec_set/lerc_decoder.h"
 #include "decoders/codec_set/rgbe_decoder.h"
 #include "decoders/decode.h"
@@ -117,6 +118,8 @@ TEST(OpenExr, ImageAboveTheDisplayLimitIsReducedWhileRead) {
     const SampleArray a = decode_exr(orvane::decoders::read_bytes(path));
     ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
     EXPECT_EQ(a.type(), SampleType::Float32);
+    EXPECT_EQ(a.original_width(), 17000u);
+    EXPECT_EQ(a.original_height(), 16000u);
     auto at = [&a](std::size_t y, std::size_t x) { return a.data<float>()[y * 8500 + x]; };
     EXPECT_FLOAT_EQ(at(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(at(0, 50), 0.0f);
@@ -215,6 +218,8 @@ TEST(Radiance, ImageAboveTheDisplayLimitIsReducedWhileRead) {
 
     const SampleArray a = decode_rgbe(bytes);
     ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500, 3}));
+    EXPECT_EQ(a.original_width(), 17000u);
+    EXPECT_EQ(a.original_height(), 16000u);
     auto at = [&a](std::size_t y, std::size_t x, std::size_t c) {
         return a.data<float>()[(y * 8500 + x) * 3 + c];
     };
@@ -339,15 +344,54 @@ TEST(JpegLs, ImageAboveTheDisplayLimitIsReducedAfterDecoding) {
     encoder.destination(out);
     const std::size_t size = encoder.encode(pixels);
     pixels = {};
-    const SampleArray a =
-        decode_jls(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)));
-    ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
-    EXPECT_EQ(a.type(), SampleType::UInt8);
-    auto at = [&a](std::size_t y, std::size_t x) { return a.data<std::uint8_t>()[y * 8500 + x]; };
-    EXPECT_EQ(at(0, 0), 200);
-    EXPECT_EQ(at(0, 50), 0);
-    EXPECT_EQ(at(7998, 8449), 200);
-    EXPECT_EQ(at(7999, 8499), 60);
+    const QByteArray file(reinterpret_cast<const char*>(out.data()), qsizetype(size));
+    out = {};
+    {
+        const SampleArray a = decode_jls(file);
+        ASSERT_EQ(a.shape(), (std::vector<std::size_t>{8000, 8500}));
+        EXPECT_EQ(a.type(), SampleType::UInt8);
+        auto at = [&a](std::size_t y, std::size_t x) {
+            return a.data<std::uint8_t>()[y * 8500 + x];
+        };
+        EXPECT_EQ(at(0, 0), 200);
+        EXPECT_EQ(at(0, 50), 0);
+        EXPECT_EQ(at(7998, 8449), 200);
+        EXPECT_EQ(at(7999, 8499), 60);
+    }
+
+    // Through the chain the record is marked reduced and gives the file's own size.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.jls"));
+    ASSERT_TRUE(write_file(path, file));
+    const Decoded record = decode(path);
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_TRUE(record.reduced);
+    EXPECT_EQ(record.width, 17000);
+    EXPECT_EQ(record.height, 16000);
+    EXPECT_EQ(record.frames.first().size(), QSize(8500, 8000));
+}
+
+TEST(JpegXr, HelperAnswerKeepsTheSizeOfAReducedImage) {
+    SampleArray reduced({2, 3}, SampleType::UInt8);
+    reduced.set_original_size(5, 4);
+    const SampleArray back = unpack_array(pack_array(reduced));
+    EXPECT_EQ(back.shape(), reduced.shape());
+    EXPECT_EQ(back.original_width(), 5u);
+    EXPECT_EQ(back.original_height(), 4u);
+    EXPECT_FALSE(unpack_array(pack_array(SampleArray({2, 3}, SampleType::UInt8))).reduced());
+    // An original size smaller than the array, or given in one direction only, is refused.
+    for (const auto& [width, height] : {std::pair{2, 4}, std::pair{5, 0}}) {
+        SampleArray bad({2, 3}, SampleType::UInt8);
+        bad.set_original_size(std::size_t(width), std::size_t(height));
+        EXPECT_THROW(unpack_array(pack_array(bad)), LoadError) << width << " x " << height;
+    }
+    // A shape the bytes do not hold is refused; so is a cut answer.
+    QByteArray huge = pack_array(SampleArray({2, 3}, SampleType::Float64));
+    huge[20 + 4] = 1;  // 2 rows become 2^32 + 2
+    EXPECT_THROW(unpack_array(huge), LoadError);
+    const QByteArray whole = pack_array(SampleArray({2, 3}, SampleType::UInt16));
+    EXPECT_THROW(unpack_array(whole.chopped(1)), LoadError);
+    EXPECT_THROW(unpack_array(whole.left(30)), LoadError);
 }
 
 TEST(JpegLs, BadInputAndSamples) {

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_image.h"
-#include "decoders/decode.h"
 #include "decoders/color/normalize.h"
+#include "decoders/decode.h"
 #include "decoders/prepare.h"
 
 using namespace orvane::decoders;
@@ -51,6 +55,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, LimitSize,
                                            LimitCase{16124, 16124, false, 16124, 16124},
                                            LimitCase{100000, 100000, true, 14286, 14286},
                                            LimitCase{3, 2, false, 3, 2}));
+
+// 5 x 3 samples averaged in 2 x 2 blocks: full blocks, a last column and a last row of partial
+// blocks, a 1 x 1 corner; integer means round to nearest (2.75 -> 3, 2.5 -> 3, -2.5 -> -3).
+template <typename T>
+std::vector<double> shrunk_5x3(VipsBandFormat format, const std::vector<double>& in) {
+    initialize_codec_library();
+    std::vector<T> samples(in.begin(), in.end());
+    const vips::VImage image = vips_image_from_pixels(samples.data(), samples.size() * sizeof(T), 5,
+                                                      3, 1, format, VIPS_INTERPRETATION_B_W);
+    const vips::VImage out = shrink_blocks(image, 2);
+    EXPECT_EQ(out.width(), 3);
+    EXPECT_EQ(out.height(), 2);
+    EXPECT_EQ(out.format(), format);
+    std::vector<double> values;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) values.push_back(out.getpoint(x, y)[0]);
+    return values;
+}
+
+TEST(ShrinkBlocks, AveragesWholeAndPartialBlocksOfEverySampleType) {
+    const std::vector<double> in = {1, 2, 10, 11, 7,  //
+                                    3, 5, 12, 13, 8,  //
+                                    4, 1, 20, 21, 9};
+    // Blocks: 11/4, 46/4, 15/2 | 5/2, 41/2, 9.
+    const std::vector<double> rounded = {3, 12, 8, 3, 21, 9};
+    EXPECT_EQ(shrunk_5x3<uint8_t>(VIPS_FORMAT_UCHAR, in), rounded);
+    EXPECT_EQ(shrunk_5x3<uint16_t>(VIPS_FORMAT_USHORT, in), rounded);
+    EXPECT_EQ(shrunk_5x3<uint32_t>(VIPS_FORMAT_UINT, in), rounded);
+    EXPECT_EQ(shrunk_5x3<float>(VIPS_FORMAT_FLOAT, in),
+              (std::vector<double>{2.75, 11.5, 7.5, 2.5, 20.5, 9}));
+    EXPECT_EQ(shrunk_5x3<double>(VIPS_FORMAT_DOUBLE, in),
+              (std::vector<double>{2.75, 11.5, 7.5, 2.5, 20.5, 9}));
+    std::vector<double> negative;
+    for (double v : in) negative.push_back(-v);
+    const std::vector<double> negative_rounded = {-3, -12, -8, -3, -21, -9};
+    EXPECT_EQ(shrunk_5x3<int8_t>(VIPS_FORMAT_CHAR, negative), negative_rounded);
+    EXPECT_EQ(shrunk_5x3<int16_t>(VIPS_FORMAT_SHORT, negative), negative_rounded);
+    EXPECT_EQ(shrunk_5x3<int32_t>(VIPS_FORMAT_INT, negative), negative_rounded);
+}
+
+TEST(ShrinkBlocks, LargeBlocksOfWideSamplesDoNotOverflow) {
+    // 300 x 300 blocks of 65535: the sum needs more than 32 bits.
+    initialize_codec_library();
+    const vips::VImage white = (vips::VImage::black(600, 300) + 65535).cast(VIPS_FORMAT_USHORT);
+    const vips::VImage out = shrink_blocks(white, 300);
+    ASSERT_EQ(out.width(), 2);
+    EXPECT_EQ(out.getpoint(0, 0)[0], 65535);
+    EXPECT_EQ(out.getpoint(1, 0)[0], 65535);
+}
+
+TEST(ShrinkBlocks, StreamsASequentialFileBandByBand) {
+    // A file read once from top to bottom gives what a mean of each 3 x 3 block of the same
+    // pixels in memory gives, across the strips the reduction asks for.
+    initialize_codec_library();
+    const int width = 1000, height = 998, bands = 3;
+    std::vector<uint8_t> pixels(std::size_t(width) * height * bands);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int b = 0; b < bands; ++b)
+                pixels[(std::size_t(y) * width + x) * bands + b] =
+                    uint8_t((x * 7 + y * 13 + b * 50) % 256);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pattern.png")));
+    vips_image_from_pixels(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR)
+        .pngsave(path.constData());
+    const vips::VImage file = vips::VImage::new_from_file(
+        path.constData(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    size_t size = 0;
+    std::unique_ptr<void, decltype(&g_free)> memory(shrink_blocks(file, 3).write_to_memory(&size),
+                                                    &g_free);
+    const int out_width = 334, out_height = 333;
+    ASSERT_EQ(size, std::size_t(out_width) * out_height * bands);
+    const auto* out = static_cast<const uint8_t*>(memory.get());
+    int wrong = 0;
+    for (int oy = 0; oy < out_height; ++oy) {
+        for (int ox = 0; ox < out_width; ++ox) {
+            for (int b = 0; b < bands; ++b) {
+                int sum = 0, count = 0;
+                for (int y = oy * 3; y < std::min(height, oy * 3 + 3); ++y)
+                    for (int x = ox * 3; x < std::min(width, ox * 3 + 3); ++x, ++count)
+                        sum += pixels[(std::size_t(y) * width + x) * bands + b];
+                const int expected = (sum + count / 2) / count;
+                wrong += out[(std::size_t(oy) * out_width + ox) * bands + b] != expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
 
 TEST(ShrinkToSide, FitsTheSquareWithoutEnlarging) {
     EXPECT_EQ(shrink_to_side(black(4000, 3000), 256).width(), 256);

@@ -99,6 +99,30 @@ TEST(RealFiles, TiffThatLibvipsRefusesFallsThrough) {
     EXPECT_NEAR(colour.green(), 128, 1);
 }
 
+// Old layouts written by hand: a ThunderScan 4-bit TIFF (clean, and with rows whose codes give a
+// pixel too many, which libtiff reports as a strip error) and a 16-colour planar PCX.
+TEST(RealFiles, OldScannerAndPaintLayouts) {
+    struct Case {
+        const char* name;
+        QSize size;
+        QPoint probe;
+        QColor colour;
+    };
+    for (const Case& c :
+         {Case{"core/thunderscan.tif", {7, 2}, {5, 1}, QColor(153, 153, 153)},
+          Case{"core/thunderscan.tif", {7, 2}, {4, 0}, QColor(238, 238, 238)},
+          Case{"core/thunderscan_overrun.tif", {6, 2}, {0, 0}, QColor(255, 255, 255)},
+          Case{"core/ega16.pcx", {16, 2}, {5, 0}, QColor(170, 0, 170)},
+          Case{"core/ega16.pcx", {16, 2}, {0, 1}, QColor(255, 255, 255)},
+          Case{"core/ega16.pcx", {16, 2}, {9, 0}, QColor(85, 85, 255)}}) {
+        const Decoded record = decode(fixture(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(record.ok()) << c.name << ": " << record.error.toStdString();
+        EXPECT_EQ(record.frames.first().size(), c.size) << c.name;
+        EXPECT_EQ(record.frames.first().pixelColor(c.probe).rgb(), c.colour.rgb())
+            << c.name << " at " << c.probe.x() << ", " << c.probe.y();
+    }
+}
+
 // libvips' buffer holds what every thread left there; a decode reports only its own lines.
 TEST(CodecErrors, TextIsOneLineAndLeavesOtherFilesOut) {
     initialize_decoders();
