@@ -1,19 +1,30 @@
 #include "viewer/preview_task.h"
 
+#include <algorithm>
+
 #include "decoders/thumbnail.h"
+#include "viewer/early_jpeg.h"
+#include "viewer/quick_jpeg.h"
 
 namespace orvane::viewer {
 
-PreviewTask::PreviewTask(QString path, int side, ViewerSignals* sig)
-    : path_(std::move(path)), side_(side), sig_(sig) {
+PreviewTask::PreviewTask(QString path, QSize box, ViewerSignals* sig,
+                         std::shared_ptr<EarlyJpeg> early)
+    : path_(std::move(path)), box_(box), early_(std::move(early)), sig_(sig) {
     setAutoDelete(true);
 }
 
 void PreviewTask::run() {
     auto record = std::make_shared<ViewerRecord>();
     record->path = path_;
-    // thumbnail() never throws and reports failure as a null image; a failed preview is dropped.
-    const QImage image = decoders::thumbnail(path_, side_);
+    // A JPEG needs no decoder start-up: TurboJPEG alone, sized to the box. Anything else goes
+    // through thumbnail(), which never throws and reports failure as a null image; a failed
+    // preview is dropped.
+    QImage image;
+    if (early_ && early_->path() == path_) image = early_->picture(box_);
+    early_.reset();
+    if (image.isNull()) image = quick_jpeg(path_, box_);
+    if (image.isNull()) image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
     if (!image.isNull()) {
         record->frames = {image};
         record->width = image.width();
