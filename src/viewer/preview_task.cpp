@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoders/decode.h"
 #include "decoders/thumbnail.h"
 #include "viewer/early_jpeg.h"
 #include "viewer/quick_jpeg.h"
@@ -24,7 +25,11 @@ void PreviewTask::run() {
     if (early_ && early_->path() == path_) image = early_->picture(box_);
     early_.reset();
     if (image.isNull()) image = quick_jpeg(path_, box_);
-    if (image.isNull()) image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
+    if (image.isNull()) {
+        // The launch leaves the decoders' start-up to the first decode: this may be it.
+        decoders::initialize_decoders();
+        image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
+    }
     if (!image.isNull()) {
         record->frames = {image};
         record->width = image.width();

@@ -84,8 +84,11 @@ ReducedJpeg decode_reduced_jpeg(const QString& path, QSize cover) {
     if (cover.isEmpty()) return out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return out;
+    // Any other file is left unread past its first bytes, whatever its size.
+    const QByteArray start = file.peek(2);
+    if (start.size() < 2 || uchar(start[0]) != 0xFF || uchar(start[1]) != 0xD8) return out;
     const QByteArray bytes = file.readAll();
-    if (bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8) return out;
+    if (bytes.size() < 4) return out;
     const std::unique_ptr<void, TjDeleter> tj(tjInitDecompress());
     if (!tj) return out;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
