@@ -12,6 +12,10 @@ EarlyJpeg::~EarlyJpeg() {
     if (decoded_.valid()) decoded_.wait();
 }
 
+bool EarlyJpeg::ready_within(std::chrono::milliseconds wait) const {
+    return decoded_.valid() && decoded_.wait_for(wait) == std::future_status::ready;
+}
+
 QImage EarlyJpeg::picture(QSize box) {
     if (!decoded_.valid()) return {};
     return fit_reduced_jpeg(decoded_.get(), box);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -24,6 +25,8 @@ class EarlyJpeg {
     EarlyJpeg& operator=(const EarlyJpeg&) = delete;
 
     const QString& path() const { return path_; }
+    // The decode has ended, waiting at most `wait` for it.
+    bool ready_within(std::chrono::milliseconds wait) const;
     // Waits for the decode; the picture fitted into `box`, or a null image when the file is no
     // JPEG this route reads or the decode is too small for that box. Any thread, once.
     QImage picture(QSize box);

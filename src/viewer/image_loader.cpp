@@ -1,6 +1,7 @@
 #include "viewer/image_loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <QThreadPool>
@@ -24,7 +25,9 @@ namespace orvane::viewer {
 
 namespace {
 const QString LOADING = QStringLiteral("Carregando…");
-}
+// How long opening the launch's photo may wait for its early decode to end.
+constexpr std::chrono::milliseconds EARLY_WAIT_MS{250};
+}  // namespace
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
     limit_heap_retention();
@@ -148,9 +151,22 @@ bool ImageLoader::request_preview(const QString& path) {
     const qreal dpr = std::max<qreal>(1.0, w_.devicePixelRatioF());
     const QSize box(int(w_.canvas->width() * dpr), int(w_.canvas->height() * dpr));
     if (box.isEmpty()) return false;
-    // The launch's decode goes with the first quick picture whatever its path: the task uses it
-    // only for its own file, and lets it go on its thread rather than waiting for it here.
-    w_.pool->start(new PreviewTask(path, box, w_.sig, std::exchange(early_, nullptr)), 100001);
+    std::shared_ptr<EarlyJpeg> early = std::exchange(early_, nullptr);
+    if (early && early->path() == path && early->ready_within(EARLY_WAIT_MS)) {
+        // The launch's decode is done (or nearly): its picture is on the canvas before the
+        // window's first paint, instead of an empty window painted first and then again.
+        const QImage picture = early->picture(box);
+        if (!picture.isNull()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, record = quick_record(path, picture)] { on_preview(path, record); },
+                Qt::QueuedConnection);
+            return true;
+        }
+    }
+    // Otherwise the launch's decode goes with the quick picture's task whatever its path: the
+    // task uses it only for its own file, and lets it go on its thread rather than waiting here.
+    w_.pool->start(new PreviewTask(path, box, w_.sig, std::move(early)), 100001);
     return true;
 }
 

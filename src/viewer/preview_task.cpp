@@ -15,9 +15,19 @@ PreviewTask::PreviewTask(QString path, QSize box, ViewerSignals* sig,
     setAutoDelete(true);
 }
 
-void PreviewTask::run() {
+RecordPtr quick_record(const QString& path, const QImage& image) {
     auto record = std::make_shared<ViewerRecord>();
-    record->path = path_;
+    record->path = path;
+    if (!image.isNull()) {
+        record->frames = {image};
+        record->width = image.width();
+        record->height = image.height();
+        record->reduced = true;
+    }
+    return record;
+}
+
+void PreviewTask::run() {
     // A JPEG needs no decoder start-up: TurboJPEG alone, sized to the box. Anything else goes
     // through thumbnail(), which never throws and reports failure as a null image; a failed
     // preview is dropped.
@@ -30,13 +40,7 @@ void PreviewTask::run() {
         decoders::initialize_decoders();
         image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
     }
-    if (!image.isNull()) {
-        record->frames = {image};
-        record->width = image.width();
-        record->height = image.height();
-        record->reduced = true;
-    }
-    if (sig_) emit sig_->loaded(path_, record, PREVIEW_GENERATION);
+    if (sig_) emit sig_->loaded(path_, quick_record(path_, image), PREVIEW_GENERATION);
 }
 
 }  // namespace orvane::viewer

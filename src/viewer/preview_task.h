@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include "viewer/viewer_record.h"
 #include "viewer/viewer_signals.h"
 
 namespace orvane::viewer {
@@ -18,6 +19,9 @@ inline constexpr int PREVIEW_GENERATION = -2;
 // A quick picture of a file fitted to a box (a JPEG decoded straight at a reduced DCT scale, a RAW
 // file's embedded preview), reported as a reduced record with PREVIEW_GENERATION, so that the
 // first image of a session can be painted before its full decode.
+// The reduced record a quick picture is reported as (an empty record for a null image).
+RecordPtr quick_record(const QString& path, const QImage& image);
+
 class PreviewTask : public QRunnable {
   public:
     // early: the launch's own decode of this path, taken instead of decoding again; may be null.

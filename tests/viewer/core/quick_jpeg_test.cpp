@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -123,10 +125,12 @@ TEST(EarlyJpeg, ServesBoxesUpToItsCoverAndRefusesLargerOnes) {
     const QString jpeg = fixture("media/orientation6.jpg");
     EarlyJpeg early(jpeg, QSize(100, 100));
     EXPECT_EQ(early.path(), jpeg);
+    EXPECT_TRUE(early.ready_within(std::chrono::seconds(20)));
     const QImage picture = early.picture(QSize(50, 50));
     EXPECT_EQ(picture.size(), QSize(33, 50));
     EXPECT_EQ(red_quarter(picture), 1);
     EXPECT_TRUE(early.picture(QSize(50, 50)).isNull()) << "taken once";
+    EXPECT_FALSE(early.ready_within(std::chrono::milliseconds(0)));
 
     // Decoded for a small cover at 1/8 (38 x 25): too coarse for a larger box.
     EarlyJpeg coarse(jpeg, QSize(20, 20));
