@@ -3,14 +3,19 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "app/application.h"
+#include "app/single_instance.h"
 #include "base/log.h"
 #include "base/resource.h"
-#include "app/single_instance.h"
 #include "decoders/decode.h"
 #include "theme/logo.h"
 #include "theme/style_sheet.h"
+#include "viewer/early_jpeg.h"
+#include "viewer/file_order.h"
 #include "viewer/image_loader.h"
 #include "viewer/main_window.h"
 #include "viewer/settings.h"
@@ -19,6 +24,9 @@ namespace orvane::app {
 
 namespace {
 
+// The decoders' start-up, when a photo was asked for, at the latest this long after the launch.
+constexpr int START_DECODERS_AFTER_MS = 1500;
+
 void load_fonts() {
     for (const char* file :
          {"Inter-Regular.ttf", "Inter-SemiBold.ttf", "Inter-Bold.ttf", "Inter-ExtraBold.ttf"}) {
@@ -26,6 +34,17 @@ void load_fonts() {
             {QStringLiteral("assets"), QStringLiteral("fonts"), QString::fromLatin1(file)});
         if (QFileInfo::exists(path)) QFontDatabase::addApplicationFont(path);
     }
+}
+
+// The largest canvas the first photo may meet, in device pixels: the window's first size on the
+// primary screen, or the whole screen when a size of the user's is restored.
+QSize first_picture_cover() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QSize available = screen->availableSize();
+    const bool restored = viewer::Settings().q.contains(QStringLiteral("geometry"));
+    const QSize window = restored ? available : QSize(1280, 820).boundedTo(available);
+    return window * screen->devicePixelRatio();
 }
 
 }  // namespace
@@ -38,7 +57,9 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QCoreApplication::setApplicationName(QStringLiteral("Orvane Photos"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brenvik"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane-photos"));
-    decoders::initialize_decoders();
+    // With a photo to show, the decoders start on a worker once its quick picture is on the way:
+    // the first decode calls for them anyway, and they are not needed to paint a JPEG.
+    if (paths.isEmpty()) decoders::initialize_decoders();
 
     const bool single = viewer::Settings().get_bool(QStringLiteral("single_instance"));
     std::unique_ptr<SingleInstance> instance;
@@ -58,13 +79,22 @@ int launch(int argc, char** argv, const QStringList& paths) {
         }
     }
 
+    // One photo asked for: its decode starts now, beside the building of the window.
+    std::shared_ptr<viewer::EarlyJpeg> early;
+    if (paths.size() == 1) {
+        const QString path = viewer::normalized_path(paths.first());
+        if (QFileInfo(path).isFile())
+            early = std::make_shared<viewer::EarlyJpeg>(path, first_picture_cover());
+    }
+
     load_fonts();
     QApplication::setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(theme::QSS);
     QApplication::setWindowIcon(theme::app_icon());
 
     viewer::MainWindow window;
-    window.loader->set_quick_first_paint(true);  // the first photo painted before its full decode
+    // The first photo is painted before its full decode.
+    window.loader->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);
     window.show();
 
@@ -75,6 +105,11 @@ int launch(int argc, char** argv, const QStringList& paths) {
 
     if (!paths.isEmpty()) {
         window.open_paths(paths);
+        // Also when nothing there needed decoding (a folder without images): the library routes
+        // its messages to our log and the codecs are ready before the user reaches for them.
+        QTimer::singleShot(START_DECODERS_AFTER_MS, &app, [] {
+            QThreadPool::globalInstance()->start([] { decoders::initialize_decoders(); });
+        });
     } else if (!resume.isEmpty() && QFileInfo(resume).isFile()) {
         window.open_path(resume);
     } else {

@@ -1,10 +1,13 @@
 #include "viewer/image_loader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include <QThreadPool>
 #include <QTimer>
 
+#include "viewer/early_jpeg.h"
 #include "viewer/empty_state.h"
 #include "viewer/file_order.h"
 #include "viewer/file_stamp.h"
@@ -22,7 +25,9 @@ namespace orvane::viewer {
 
 namespace {
 const QString LOADING = QStringLiteral("Carregando…");
-}
+// How long opening the launch's photo may wait for its early decode to end.
+constexpr std::chrono::milliseconds EARLY_WAIT_MS{250};
+}  // namespace
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
     limit_heap_retention();
@@ -66,14 +71,18 @@ void ImageLoader::go(int i, int direction) {
         display(record);
     } else {
         ++gen;
-        if (quick_first_paint_ && !w_.current) request_preview(path);
-        request(path, gen);
+        held_.reset();
+        if (quick_first_paint_ && !w_.current && request_preview(path)) {
+            held_ = Held{path, direction};
+        } else {
+            request(path, gen);
+        }
         w_.loading_timer->start();
         // Opening from the empty viewer: a dark canvas until the picture arrives, not the
         // welcome screen flashing first.
         w_.empty->hide();
     }
-    preload(direction);
+    if (!held_) preload(direction);
     abandon_distant();
 }
 
@@ -138,19 +147,48 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     if (!shown || shown->path != record->path || generation > 0 || !shown->ok()) display(record);
 }
 
-void ImageLoader::request_preview(const QString& path) {
+bool ImageLoader::request_preview(const QString& path) {
     const qreal dpr = std::max<qreal>(1.0, w_.devicePixelRatioF());
-    const int side = int(std::max(w_.canvas->width(), w_.canvas->height()) * dpr);
-    if (side > 0) w_.pool->start(new PreviewTask(path, side, w_.sig), 100001);
+    const QSize box(int(w_.canvas->width() * dpr), int(w_.canvas->height() * dpr));
+    if (box.isEmpty()) return false;
+    std::shared_ptr<EarlyJpeg> early = std::exchange(early_, nullptr);
+    if (early && early->path() == path && early->ready_within(EARLY_WAIT_MS)) {
+        // The launch's decode is done (or nearly): its picture is on the canvas before the
+        // window's first paint, instead of an empty window painted first and then again.
+        const QImage picture = early->picture(box);
+        if (!picture.isNull()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, record = quick_record(path, picture)] { on_preview(path, record); },
+                Qt::QueuedConnection);
+            return true;
+        }
+    }
+    // Otherwise the launch's decode goes with the quick picture's task whatever its path: the
+    // task uses it only for its own file, and lets it go on its thread rather than waiting here.
+    w_.pool->start(new PreviewTask(path, box, w_.sig, std::move(early)), 100001);
+    return true;
 }
 
 void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
+    const bool current = path == w_.current_path();
     // Shown only while its file is current and nothing of it is on display yet; never cached.
-    if (!record->ok() || path != w_.current_path()) return;
-    if (w_.current && w_.current->path == path) return;
-    end_loading_notice();
-    display(record);
-    w_.loading_timer->stop();
+    if (record->ok() && current && !(w_.current && w_.current->path == path)) {
+        end_loading_notice();
+        display(record);
+        w_.loading_timer->stop();
+        // On the screen before the full decode starts taking the processor.
+        w_.canvas->repaint();
+    }
+    if (held_ && held_->path == path) {
+        // The quick picture is in (or failed): the full decode and the neighbours follow now.
+        const int direction = held_->direction;
+        held_.reset();
+        if (current) {
+            request(path, gen);
+            preload(direction);
+        }
+    }
 }
 
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {
@@ -175,10 +213,6 @@ void ImageLoader::record_grew(const QString& path) {
 }
 
 void ImageLoader::display(RecordPtr record) {
-    {
-        timespec t_;
-        clock_gettime(CLOCK_MONOTONIC, &t_);
-    }
     w_.current = record;
     w_.anim_timer->stop();
     w_.anim_playing = false;
@@ -220,6 +254,7 @@ void ImageLoader::show_empty() {
 
 void ImageLoader::forget_requests() {
     w_.pool->clear();
+    held_.reset();
     for (const CancelFlag& flag : std::as_const(cancels_)) flag->store(true);
     cancels_.clear();
     pending.clear();

@@ -16,6 +16,8 @@
 
 namespace orvane::viewer {
 
+class EarlyJpeg;
+
 class MainWindow;
 
 // Moving between images: shows cached records at once, else decodes on the window's decode pool
@@ -63,8 +65,13 @@ class ImageLoader : public QObject {
 
     // When on, an image requested while nothing is on display is first painted from a quick
     // picture fitted to the canvas, replaced by its full decode when that arrives (the start of
-    // the application turns it on).
-    void set_quick_first_paint(bool on) { quick_first_paint_ = on; }
+    // the application turns it on). The full decode and the preloads are asked for once the quick
+    // picture is in, so that they do not take the processor from it.
+    // early: the launch's decode of the photo it was asked for, used by that path's quick picture.
+    void set_quick_first_paint(bool on, std::shared_ptr<EarlyJpeg> early = nullptr) {
+        quick_first_paint_ = on;
+        early_ = std::move(early);
+    }
 
   private:
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
@@ -74,13 +81,21 @@ class ImageLoader : public QObject {
     // moment later, once for a burst.
     void after_evictions(qint64 evictions_before);
     void after_decode_arrived();
-    void request_preview(const QString& path);
+    // Starts the quick picture of path; false when the canvas has no size yet.
+    bool request_preview(const QString& path);
     void on_preview(const QString& path, const RecordPtr& record);
 
     MainWindow& w_;
     quint64 load_serial_ = 0;
     QHash<QString, CancelFlag> cancels_;  // path -> stop flag of its newest request
     bool quick_first_paint_ = false;
+    std::shared_ptr<EarlyJpeg> early_;
+    // The image whose full decode and preloads wait for its quick picture.
+    struct Held {
+        QString path;
+        int direction = 0;
+    };
+    std::optional<Held> held_;
     QTimer heap_timer_;  // single-shot: release the heaps' free room
 };
 

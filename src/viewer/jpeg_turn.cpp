@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include <turbojpeg.h>
@@ -141,6 +142,28 @@ bool set_jpeg_orientation(QByteArray& jpeg, int value) {
     jpeg[at] = char(big_endian ? 0 : value);
     jpeg[at + 1] = char(big_endian ? value : 0);
     return true;
+}
+
+QByteArray jpeg_icc_profile(const QByteArray& jpeg) {
+    static const QByteArray TAG("ICC_PROFILE\0", 12);
+    std::map<int, QByteArray> chunks;  // sequence number (from 1) -> payload
+    int count = 0;
+    walk_segments(jpeg, [&](int marker, qsizetype start, qsizetype length) {
+        if (marker != 0xE2 || length < 14 || jpeg.mid(start, 12) != TAG) return true;
+        const int seq = u8(jpeg, start + 12);
+        const int total = u8(jpeg, start + 13);
+        if (seq < 1 || seq > total || (count != 0 && total != count)) {
+            count = -1;
+            return false;
+        }
+        count = total;
+        chunks[seq] = jpeg.mid(start + 14, length - 14);
+        return true;
+    });
+    if (count <= 0 || int(chunks.size()) != count) return {};
+    QByteArray profile;
+    for (const auto& [seq, payload] : chunks) profile += payload;
+    return profile;
 }
 
 JpegSettings jpeg_settings(const QByteArray& jpeg) {

@@ -22,6 +22,9 @@ bool is_single_jpeg(const QByteArray& jpeg);
 int jpeg_orientation(const QByteArray& jpeg);
 // Sets the stored EXIF orientation in place; false when the file carries none.
 bool set_jpeg_orientation(QByteArray& jpeg, int value);
+// The ICC profile carried in the JPEG's APP2 "ICC_PROFILE" segments, joined in their sequence
+// order; empty when there is none or its chunks are incomplete.
+QByteArray jpeg_icc_profile(const QByteArray& jpeg);
 
 // The encoder settings a re-encode takes over from the file: the IJG quality whose scaled tables
 // come closest to the file's luminance table (nothing when none can be read) and whether the

@@ -1,26 +1,46 @@
 #include "viewer/preview_task.h"
 
+#include <algorithm>
+
+#include "decoders/decode.h"
 #include "decoders/thumbnail.h"
+#include "viewer/early_jpeg.h"
+#include "viewer/quick_jpeg.h"
 
 namespace orvane::viewer {
 
-PreviewTask::PreviewTask(QString path, int side, ViewerSignals* sig)
-    : path_(std::move(path)), side_(side), sig_(sig) {
+PreviewTask::PreviewTask(QString path, QSize box, ViewerSignals* sig,
+                         std::shared_ptr<EarlyJpeg> early)
+    : path_(std::move(path)), box_(box), early_(std::move(early)), sig_(sig) {
     setAutoDelete(true);
 }
 
-void PreviewTask::run() {
+RecordPtr quick_record(const QString& path, const QImage& image) {
     auto record = std::make_shared<ViewerRecord>();
-    record->path = path_;
-    // thumbnail() never throws and reports failure as a null image; a failed preview is dropped.
-    const QImage image = decoders::thumbnail(path_, side_);
+    record->path = path;
     if (!image.isNull()) {
         record->frames = {image};
         record->width = image.width();
         record->height = image.height();
         record->reduced = true;
     }
-    if (sig_) emit sig_->loaded(path_, record, PREVIEW_GENERATION);
+    return record;
+}
+
+void PreviewTask::run() {
+    // A JPEG needs no decoder start-up: TurboJPEG alone, sized to the box. Anything else goes
+    // through thumbnail(), which never throws and reports failure as a null image; a failed
+    // preview is dropped.
+    QImage image;
+    if (early_ && early_->path() == path_) image = early_->picture(box_);
+    early_.reset();
+    if (image.isNull()) image = quick_jpeg(path_, box_);
+    if (image.isNull()) {
+        // The launch leaves the decoders' start-up to the first decode: this may be it.
+        decoders::initialize_decoders();
+        image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
+    }
+    if (sig_) emit sig_->loaded(path_, quick_record(path_, image), PREVIEW_GENERATION);
 }
 
 }  // namespace orvane::viewer

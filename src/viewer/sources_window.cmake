@@ -2,6 +2,7 @@
 # information panel, presentation.
 list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/decode_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/early_jpeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/empty_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_stamp.cpp
@@ -16,6 +17,7 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quick_jpeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_strip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumb_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toast.cpp

@@ -16,6 +16,7 @@
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
 #include "viewer/load_task.h"
+#include "viewer/preview_task.h"
 #include "viewer/viewer_actions.h"
 #include "viewer/viewer_signals.h"
 #include "window_fixture.h"
@@ -151,15 +152,28 @@ TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullD
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     ASSERT_TRUE(w->empty->isVisible());
     w->loader->set_quick_first_paint(true);
-    // The full decode waits until the quick picture has been seen.
+    // The full decode is asked for only once the quick picture is in, so the two never share
+    // the processor; it is held here until the quick picture has been seen.
+    std::atomic<bool> quick_reported = false;
+    std::atomic<bool> full_before_quick = false;
+    QObject::connect(
+        w->sig, &ViewerSignals::loaded, w->sig,
+        [&](const QString&, RecordPtr, int generation) {
+            if (generation == orvane::viewer::PREVIEW_GENERATION) quick_reported = true;
+        },
+        Qt::DirectConnection);
     QSemaphore go_on;
-    orvane::viewer::LoadTask::before_decode = [&](const QString&) { go_on.acquire(); };
+    orvane::viewer::LoadTask::before_decode = [&](const QString&) {
+        if (!quick_reported) full_before_quick = true;
+        go_on.acquire();
+    };
     w->open_path(path);
     EXPECT_FALSE(w->empty->isVisible()) << "the welcome screen shows while the photo loads";
     const bool quick_shown = wait_until([&] { return w->current && w->current->path == path; });
     go_on.release(4);  // the full decode and the preloads, if any
     ASSERT_TRUE(quick_shown);
     EXPECT_TRUE(w->current->reduced);
+    EXPECT_FALSE(full_before_quick);
     EXPECT_LE(std::max(w->current->frames.first().width(), w->current->frames.first().height()),
               int(std::max(w->canvas->width(), w->canvas->height()) *
                   std::max<qreal>(1.0, w->devicePixelRatioF())));
