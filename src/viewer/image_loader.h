@@ -81,6 +81,8 @@ class ImageLoader : public QObject {
     quint64 load_serial_ = 0;
     QHash<QString, CancelFlag> cancels_;  // path -> stop flag of its newest request
     bool quick_first_paint_ = false;
+    // Direction of a preload waiting for the strip's first view of a new list, if any.
+    std::optional<int> held_preload_;
     QTimer heap_timer_;  // single-shot: release the heaps' free room
 };
 
