@@ -1,5 +1,8 @@
 #include "viewer/preview_task.h"
 
+#include <QFileInfo>
+
+#include "decoders/format_registry.h"
 #include "decoders/thumbnail.h"
 
 namespace orvane::viewer {
@@ -10,6 +13,10 @@ PreviewTask::PreviewTask(QString path, int side, ViewerSignals* sig)
 }
 
 void PreviewTask::run() {
+    // A file that may hold an animation gets no quick picture: a thumbnail applies the EXIF
+    // orientation, which the frames of an animation keep unapplied, so the first paint would
+    // show a picture turned unlike every frame after it.
+    if (decoders::ANIMATED_EXTS.count(QFileInfo(path_).suffix().toLower()) > 0) return;
     auto record = std::make_shared<ViewerRecord>();
     record->path = path_;
     // thumbnail() never throws and reports failure as a null image; a failed preview is dropped.
