@@ -6,10 +6,14 @@
 #include <vips/vips.h>
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +24,7 @@
 #include "viewer/image_canvas.h"
 #include "viewer/main_window.h"
 #include "viewer/thumb_strip.h"
+#include "viewer/viewer_signals.h"
 
 using namespace orvane;
 
@@ -77,8 +82,31 @@ int main(int argc, char** argv) {
     w.resize(1280, 820);
     w.show();
     bench::wait_until([] { return false; }, 300);
-    bench::PaintProbe canvas_paints;
-    w.canvas->installEventFilter(&canvas_paints);
+
+    // With --timeline: when each result left its worker and when the canvas painted.
+    const bool timeline = argc > 1 && std::strcmp(argv[1], "--timeline") == 0;
+    std::mutex events_lock;
+    std::vector<std::pair<double, QString>> events;
+    const auto note = [&](const QString& what) {
+        const std::lock_guard lock(events_lock);
+        events.emplace_back(bench::now_ms(), what);
+    };
+    if (timeline) {
+        QObject::connect(
+            w.sig, &viewer::ViewerSignals::loaded, w.sig,
+            [&](const QString& path, viewer::RecordPtr, int generation) {
+                note(QStringLiteral("decoded %1 (generation %2)")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(generation));
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            w.sig, &viewer::ViewerSignals::thumb, w.sig,
+            [&](const QString& path, const QImage&, int) {
+                note(QStringLiteral("thumbnail %1").arg(QFileInfo(path).fileName()));
+            },
+            Qt::DirectConnection);
+    }
 
     const double t0 = bench::now_ms();
     w.open_path(folder);
@@ -87,7 +115,13 @@ int main(int argc, char** argv) {
     const qint64 placeholder = w.strip->item(0)->icon().cacheKey();
     double shown_ms = -1, strip_ms = -1;
     int first = -1, last = -1;
-    int canvas_at_set = -1;  // canvas paints when the image was handed to it
+    // The first paint of the canvas that draws the opened image.
+    StripPaintWatch canvas_watch([&] {
+        if (shown_ms < 0 && w.current && w.current->ok() &&
+            w.canvas->image().cacheKey() == w.current->frames.first().cacheKey())
+            shown_ms = bench::now_ms() - t0;
+    });
+    w.canvas->installEventFilter(&canvas_watch);
     // The strip paint that finds a thumbnail in every visible item is the one that shows them.
     StripPaintWatch watch([&] {
         if (strip_ms >= 0) return;
@@ -116,16 +150,16 @@ int main(int argc, char** argv) {
                     all = w.strip->item(r)->icon().cacheKey() != placeholder;
                 if (all) arrived_ms = bench::now_ms() - t0;
             }
-            if (canvas_at_set < 0 && w.current && w.current->ok() &&
-                w.canvas->image().cacheKey() == w.current->frames.first().cacheKey())
-                canvas_at_set = canvas_paints.paints;
-            if (shown_ms < 0 && canvas_at_set >= 0 && canvas_paints.paints > canvas_at_set)
-                shown_ms = bench::now_ms() - t0;
             return shown_ms >= 0 && strip_ms >= 0;
         },
         120000);
     const int visible = last - first + 1;
     w.close();
+    if (timeline) {
+        const std::lock_guard lock(events_lock);
+        for (const auto& [at, what] : events)
+            std::printf("%7.0f ms  %s\n", at - t0, qPrintable(what));
+    }
     const double anchor = vips_thumbnails_ms(source, visible);
     std::printf(
         "open folder of 2000 JPEGs of 24 MP: %d visible strip thumbnails painted in %.0f ms = "

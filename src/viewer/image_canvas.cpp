@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "theme/palette.h"
+#include "viewer/smooth_copy.h"
 
 namespace orvane::viewer {
 namespace {
@@ -48,6 +49,13 @@ ImageCanvas::ImageCanvas(QWidget* parent) : QWidget(parent), _checker_brush(make
     _cache_timer.setSingleShot(true);
     _cache_timer.setInterval(CACHE_DELAY_MS);
     connect(&_cache_timer, &QTimer::timeout, this, &ImageCanvas::build_cache);
+    _copy_pool.setMaxThreadCount(1);
+}
+
+ImageCanvas::~ImageCanvas() {
+    // A copy on its way stops at its next row; none may report to a canvas being destroyed.
+    cancel_copy();
+    _copy_pool.waitForDone();
 }
 
 void ImageCanvas::set_message(const QString& text) {
@@ -238,8 +246,15 @@ bool ImageCanvas::can_pan() const {
 }
 
 void ImageCanvas::drop_cache() {
+    cancel_copy();
     _cache = QImage();
     _cache_zoom = 0.0;
+}
+
+void ImageCanvas::cancel_copy() {
+    ++_copy_serial;
+    if (_copy_stop) _copy_stop->store(true);
+    _copy_stop.reset();
 }
 
 void ImageCanvas::schedule_cache() {
@@ -247,6 +262,7 @@ void ImageCanvas::schedule_cache() {
 }
 
 void ImageCanvas::build_cache() {
+    cancel_copy();
     if (_img.isNull() || _zoom >= COPY_BELOW) return;
     // The copy is made in device pixels so that a high-density screen shows it sharp. When the
     // device scale is not a reduction the full image is drawn directly instead: a copy would only
@@ -256,13 +272,33 @@ void ImageCanvas::build_cache() {
         drop_cache();
         return;
     }
-    const int w = std::max(1, round_half_even(_img.width() * _zoom * dpr));
-    const int h = std::max(1, round_half_even(_img.height() * _zoom * dpr));
-    _cache = _img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize size(std::max(1, round_half_even(_img.width() * _zoom * dpr)),
+                     std::max(1, round_half_even(_img.height() * _zoom * dpr)));
+    // The worker shares the image read-only; a result that arrives after the image, the zoom or
+    // the density changed carries an old serial and is dropped.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    _copy_stop = stop;
+    const quint64 serial = _copy_serial;
+    const double zoom = _zoom;
+    _copy_pool.start([this, stop, serial, zoom, dpr, size, image = _img] {
+        const QImage copy = smooth_copy(image, size, *stop);
+        if (stop->load()) return;
+        QMetaObject::invokeMethod(
+            this, [this, serial, copy, zoom, dpr] { on_copy(serial, copy, zoom, dpr); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImageCanvas::on_copy(quint64 serial, const QImage& copy, double zoom, double dpr) {
+    if (serial != _copy_serial) return;
+    _copy_stop.reset();
+    if (copy.isNull() || _img.isNull() || zoom != _zoom) return;
+    _cache = copy;
     _cache.setDevicePixelRatio(dpr);
-    _cache_zoom = _zoom;
+    _cache_zoom = zoom;
     _cache_dpr = dpr;
     update();
+    emit scaledCopyReady();
 }
 
 void ImageCanvas::paintEvent(QPaintEvent*) {

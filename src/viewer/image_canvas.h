@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
@@ -26,12 +29,15 @@ inline constexpr double MAX_ZOOM = 32.0;
 // The widget that shows one image: zoom (fit or free), pan, quarter-turn rotation and two mirrors,
 // a smooth down-scaled copy for fast painting below 100 %, the chosen background and a centred
 // message when there is no image. Knows nothing of files; reports requests through signals.
+// The down-scaled copy is made on a worker of the canvas's own; until it arrives the image itself
+// is painted through the view transform.
 // Positions are widget coordinates; an omitted position means the widget centre.
 class ImageCanvas : public QWidget {
     Q_OBJECT
 
   public:
     explicit ImageCanvas(QWidget* parent = nullptr);
+    ~ImageCanvas() override;
 
     // Display settings, written by the window from the settings store; repaint after changing.
     QString background = QStringLiteral("escuro");
@@ -51,6 +57,8 @@ class ImageCanvas : public QWidget {
     const QString& message() const { return _message; }
     // The down-scaled copy currently kept for painting (null when none), built at device pixels.
     const QImage& scaled_copy() const { return _cache; }
+    // A down-scaled copy is scheduled or being made (scaledCopyReady or its drop follows).
+    bool copy_pending() const { return _cache_timer.isActive() || _copy_stop != nullptr; }
 
     void set_message(const QString& text);
     // Shows img (a null image shows none). With reset, rotation and mirrors are cleared; with reset
@@ -86,6 +94,8 @@ class ImageCanvas : public QWidget {
     void navigate(int step);
     void doubleClicked();
     void contextRequested(QPoint global_pos);
+    // A down-scaled copy arrived from its worker and is used for painting from now on.
+    void scaledCopyReady();
 
   protected:
     bool event(QEvent* event) override;
@@ -106,6 +116,8 @@ class ImageCanvas : public QWidget {
     void drop_cache();
     void schedule_cache();
     void build_cache();
+    void cancel_copy();
+    void on_copy(quint64 serial, const QImage& copy, double zoom, double dpr);
     void update_hover_cursor();
 
     QImage _img;
@@ -122,6 +134,11 @@ class ImageCanvas : public QWidget {
     QString _message;
     int _wheel_acc = 0;
     QTimer _cache_timer;
+    QThreadPool _copy_pool;  // one thread: makes the down-scaled copy
+    // Stop flag of the copy being made, or null; each copy is tagged with a serial and only the
+    // newest one's result is taken.
+    std::shared_ptr<std::atomic<bool>> _copy_stop;
+    quint64 _copy_serial = 0;
     QBrush _checker_brush;
 };
 

@@ -18,6 +18,7 @@
 #include "viewer/presentation.h"
 #include "viewer/preview_task.h"
 #include "viewer/settings.h"
+#include "viewer/thumb_strip.h"
 #include "viewer/toast.h"
 #include "viewer/viewer_signals.h"
 
@@ -36,6 +37,12 @@ ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
     connect(&heap_timer_, &QTimer::timeout, this, [] { release_free_heap(); });
     connect(w_.loading_timer, &QTimer::timeout, this, [this] {
         if (!w_.closing) w_.show_toast(LOADING, 60000);
+    });
+    connect(w_.strip, &ThumbStrip::filled, this, [this] {
+        if (!held_preload_) return;
+        const int direction = *held_preload_;
+        held_preload_.reset();
+        preload(direction);
     });
 }
 
@@ -111,6 +118,12 @@ void ImageLoader::request(const QString& path, int generation,
 void ImageLoader::preload(int direction) {
     const int n = int(w_.files.size());
     if (n < 2 || w_.index < 0) return;
+    // Right after a new list is shown, the image on display and the strip's first view share the
+    // processor; the neighbours follow once the strip is filled.
+    if (w_.strip->filling()) {
+        held_preload_ = direction;
+        return;
+    }
     const std::vector<int> offsets = direction != 0
                                          ? std::vector<int>{direction, -direction, 2 * direction}
                                          : std::vector<int>{1, -1};
@@ -253,6 +266,7 @@ void ImageLoader::show_empty() {
 }
 
 void ImageLoader::forget_requests() {
+    held_preload_.reset();
     w_.pool->clear();
     held_.reset();
     for (const CancelFlag& flag : std::as_const(cancels_)) flag->store(true);

@@ -96,6 +96,8 @@ class ImageLoader : public QObject {
         int direction = 0;
     };
     std::optional<Held> held_;
+    // Direction of a preload waiting for the strip's first view of a new list, if any.
+    std::optional<int> held_preload_;
     QTimer heap_timer_;  // single-shot: release the heaps' free room
 };
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +46,7 @@
 #include "viewer/viewer_actions.h"
 #include "viewer/viewer_menus.h"
 #include "viewer/viewer_signals.h"
+#include "viewer/window_size.h"
 
 namespace orvane::viewer {
 
@@ -73,7 +75,7 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     setWindowTitle(QStringLiteral("Orvane Photos"));
     setWindowIcon(theme::app_icon());
     setAcceptDrops(true);
-    resize(1280, 820);
+    resize(initial_window_size(screen()->availableGeometry().size()));
     setMinimumSize(560, 400);
 
     // Timers first: the collaborators connect to them.

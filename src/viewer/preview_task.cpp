@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include "decoders/decode.h"
+#include "decoders/format_registry.h"
 #include "decoders/thumbnail.h"
 #include "viewer/early_jpeg.h"
 #include "viewer/quick_jpeg.h"
@@ -34,8 +37,13 @@ void PreviewTask::run() {
     QImage image;
     if (early_ && early_->path() == path_) image = early_->picture(box_);
     early_.reset();
-    if (image.isNull()) image = quick_jpeg(path_, box_);
-    if (image.isNull()) {
+    // A file that may hold an animation gets no quick picture: a thumbnail applies the EXIF
+    // orientation, which the frames of an animation keep unapplied, so the first paint would
+    // show a picture turned unlike every frame after it.
+    const bool may_be_animated =
+        decoders::ANIMATED_EXTS.count(QFileInfo(path_).suffix().toLower()) > 0;
+    if (image.isNull() && !may_be_animated) image = quick_jpeg(path_, box_);
+    if (image.isNull() && !may_be_animated) {
         // The launch leaves the decoders' start-up to the first decode: this may be it.
         decoders::initialize_decoders();
         image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));

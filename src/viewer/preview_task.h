@@ -18,7 +18,8 @@ inline constexpr int PREVIEW_GENERATION = -2;
 
 // A quick picture of a file fitted to a box (a JPEG decoded straight at a reduced DCT scale, a RAW
 // file's embedded preview), reported as a reduced record with PREVIEW_GENERATION, so that the
-// first image of a session can be painted before its full decode.
+// first image of a session can be painted before its full decode. Files of the formats that may
+// be animated get none: the task reports an empty record, which releases the full decode.
 // The reduced record a quick picture is reported as (an empty record for a null image).
 RecordPtr quick_record(const QString& path, const QImage& image);
 

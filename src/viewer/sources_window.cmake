@@ -27,5 +27,6 @@ list(APPEND ORVANE_VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/viewer_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_record.h
 )

@@ -44,6 +44,9 @@ ThumbStrip::ThumbStrip(MainWindow& window, QWidget* parent)
     thumb_timer_.setSingleShot(true);
     thumb_timer_.setInterval(60);
     connect(&thumb_timer_, &QTimer::timeout, this, &ThumbStrip::request_visible);
+    fill_timer_.setSingleShot(true);
+    fill_timer_.setInterval(FILL_WAIT_MS);
+    connect(&fill_timer_, &QTimer::timeout, this, &ThumbStrip::end_fill);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, &thumb_timer_,
             qOverload<>(&QTimer::start));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -75,6 +78,7 @@ void ThumbStrip::rebuild() {
     ++thumb_gen_;
     thumb_pool_->clear();
     thumbs_requested_.clear();
+    end_fill();
     clear();
     const QIcon icon(placeholder_);
     for (const QString& path : w_.files) {
@@ -93,7 +97,12 @@ void ThumbStrip::sync() {
         setCurrentRow(index);
     }
     scrollToItem(item(index), QAbstractItemView::PositionAtCenter);
-    thumb_timer_.start();
+    // A new list is filled at once; the delay only gathers the triggers of scrolling.
+    if (thumbs_requested_.isEmpty()) {
+        request_visible();
+    } else {
+        thumb_timer_.start();
+    }
 }
 
 void ThumbStrip::request_visible() {
@@ -106,11 +115,20 @@ void ThumbStrip::request_visible() {
     int first = at_first.isValid() ? at_first.row() : -1;
     int last = at_last.isValid() ? at_last.row() : -1;
     if (first < 0) first = std::max(0, w_.index - 10);
-    if (last < 0) last = std::min(n - 1, first + std::max(1, width / GRID_W));
+    if (last < 0) {
+        last = std::min(n - 1, first + std::max(1, width / GRID_W));
+        // At the end of the list the right edge holds no item; what is still in view is counted.
+        const QRect view = viewport()->rect();
+        while (last + 1 < n && visualItemRect(item(last + 1)).intersects(view)) ++last;
+    }
     const int lo = std::max(0, first - MARGIN_ITEMS);
     const int hi = std::min(n - 1, last + MARGIN_ITEMS);
-    const int centre = (lo + hi) / 2;
+    // The middle of what is in view, so that the visible items come before the margin also at
+    // the ends of the list, where the margin is one-sided.
+    const int centre = (first + last) / 2;
 
+    // The first view of a list: what is in view is awaited before other background work.
+    const bool first_view = thumbs_requested_.isEmpty();
     std::vector<int> rows;
     for (int r = lo; r <= hi; ++r) rows.push_back(r);
     std::stable_sort(rows.begin(), rows.end(), [centre](int a, int b) {
@@ -121,8 +139,17 @@ void ThumbStrip::request_visible() {
         const QString& path = w_.files[r];
         if (thumbs_requested_.contains(path)) continue;
         thumbs_requested_.insert(path);
+        if (first_view && r >= first && r <= last) filling_.insert(path);
         start_task(path);
     }
+    if (filling()) fill_timer_.start();
+}
+
+void ThumbStrip::end_fill() {
+    const bool was_filling = !filling_.isEmpty() || fill_timer_.isActive();
+    fill_timer_.stop();
+    filling_.clear();
+    if (was_filling) emit filled();
 }
 
 void ThumbStrip::start_task(const QString& path) {
@@ -136,7 +163,9 @@ void ThumbStrip::request_again(const QString& path) {
 }
 
 void ThumbStrip::on_thumb(const QString& path, const QImage& image, int generation) {
-    if (w_.closing || generation != thumb_gen_ || image.isNull()) return;
+    if (w_.closing || generation != thumb_gen_) return;
+    if (filling_.remove(path) && filling_.isEmpty()) end_fill();
+    if (image.isNull()) return;
     const int r = int(w_.files.indexOf(path));
     if (r < 0 || r >= count()) return;
     // Scaled for the screen's density: on a ratio of 2 the box has 192 x 144 device pixels and the
@@ -157,6 +186,8 @@ void ThumbStrip::on_thumb(const QString& path, const QImage& image, int generati
 
 void ThumbStrip::stop() {
     thumb_timer_.stop();
+    fill_timer_.stop();
+    filling_.clear();
     thumb_pool_->clear();
 }
 

@@ -18,6 +18,8 @@ class MainWindow;
 // Strip thumbnail box.
 inline constexpr int THUMB_W = 96;
 inline constexpr int THUMB_H = 72;
+// How long the first view of a new list may hold other background work back.
+inline constexpr int FILL_WAIT_MS = 1500;
 
 // The strip below the canvas: one item per entry of the window's files, the current one selected
 // and centred. Thumbnails are made lazily on a one-thread pool of its own: only the visible items
@@ -44,6 +46,10 @@ class ThumbStrip : public QListWidget {
     void stop();
     void wait();
 
+    // The items in view when a new list was first shown are still waiting for their thumbnails
+    // (for at most FILL_WAIT_MS); filled() follows.
+    bool filling() const { return !filling_.isEmpty(); }
+
     int generation() const { return thumb_gen_; }
     const QSet<QString>& requested() const { return thumbs_requested_; }
     QTimer& thumb_timer() { return thumb_timer_; }
@@ -53,6 +59,10 @@ class ThumbStrip : public QListWidget {
     using TaskStarter = std::function<void(const QString& path, int generation)>;
     void set_task_starter(TaskStarter starter) { start_task_ = std::move(starter); }
 
+  signals:
+    // The first view of a new list has its thumbnails, or gave up waiting for them.
+    void filled();
+
   protected:
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,12 +70,15 @@ class ThumbStrip : public QListWidget {
   private:
     void start_task(const QString& path);
     void make_placeholder();
+    void end_fill();
 
     MainWindow& w_;
     QThreadPool* thumb_pool_;
     QTimer thumb_timer_;
     int thumb_gen_ = 0;
     QSet<QString> thumbs_requested_;
+    QSet<QString> filling_;  // paths of the first view of this generation still without an answer
+    QTimer fill_timer_;
     QPixmap placeholder_;
     TaskStarter start_task_;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "viewer/image_canvas.h"
@@ -13,6 +14,12 @@ inline QImage solid_image(int w, int h, QImage::Format format = QImage::Format_R
     QImage img(w, h, format);
     img.fill(colour);
     return img;
+}
+
+// Waits until no down-scaled copy is scheduled or on its way (it arrived or was dropped); true
+// when that happened within ms.
+inline bool settle_copy(const ImageCanvas& canvas, int ms = 20000) {
+    return QTest::qWaitFor([&] { return !canvas.copy_pending(); }, ms);
 }
 
 // Sends a wheel event with the given angle delta at pos.

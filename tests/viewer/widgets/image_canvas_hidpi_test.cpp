@@ -45,7 +45,8 @@ TEST(CanvasHighDensity, CopyIsMadeInDevicePixelsAndPaintedOneToOne) {
     canvas.set_image(noise(4000, 3000));
     const double z = canvas.zoom();
     ASSERT_NEAR(z, 700.0 / 3000.0, 1e-9);
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.scaled_copy().isNull(), 2000);
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
     const QImage copy = canvas.scaled_copy();
     EXPECT_EQ(copy.size(),
               QSize(int(std::nearbyint(4000 * z * 2)), int(std::nearbyint(3000 * z * 2))));
@@ -74,7 +75,7 @@ TEST(CanvasHighDensity, CopyIsMadeInDevicePixelsAndPaintedOneToOne) {
 
     // When a device pixel per image pixel is no reduction, no copy is made at all.
     canvas.zoom_to(0.6);
-    QTest::qWait(200);
+    ASSERT_TRUE(testing::settle_copy(canvas));
     EXPECT_TRUE(canvas.scaled_copy().isNull());
 }
 

@@ -526,7 +526,8 @@ TEST_F(Canvas, DownScaledCopyIsBuiltAtTheDisplaySizeAndDroppedByChanges) {
     ASSERT_EQ(canvas.devicePixelRatioF(), 1.0);
     canvas.set_image(solid_image(4001, 3001));
     EXPECT_TRUE(canvas.scaled_copy().isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.scaled_copy().isNull(), 2000);
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
     const double z = canvas.zoom();
     EXPECT_EQ(canvas.scaled_copy().size(),
               QSize(int(std::nearbyint(4001 * z)), int(std::nearbyint(3001 * z))));
@@ -537,19 +538,47 @@ TEST_F(Canvas, DownScaledCopyIsBuiltAtTheDisplaySizeAndDroppedByChanges) {
     EXPECT_FALSE(canvas.scaled_copy().isNull());
     canvas.zoom_step(+1);
     EXPECT_TRUE(canvas.scaled_copy().isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.scaled_copy().isNull(), 2000);
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
     EXPECT_EQ(canvas.scaled_copy().width(), 1000);  // 4001 * 0.25 = 1000.25
     canvas.rotate(90);
     EXPECT_TRUE(canvas.scaled_copy().isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.scaled_copy().isNull(), 2000);
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
     canvas.clear();
     EXPECT_TRUE(canvas.scaled_copy().isNull());
 
     // At 100 % and above there is never a copy.
     canvas.set_image(solid_image(4000, 3000));
     canvas.zoom_actual();
-    QTest::qWait(200);
+    ASSERT_TRUE(testing::settle_copy(canvas));
     EXPECT_TRUE(canvas.scaled_copy().isNull());
+}
+
+TEST_F(Canvas, ACopyOfAnImageNoLongerShownIsNeverUsed) {
+    show();
+    // A large image whose copy is still being made when the next one, of the same size,
+    // replaces it: every copy that reaches the canvas is of the image on display.
+    QSignalSpy ready(&canvas, &ImageCanvas::scaledCopyReady);
+    canvas.set_image(solid_image(8000, 6000, QImage::Format_RGB888, QColor(220, 0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.copy_pending(); }, 2000));
+    QTest::qWait(120);  // past the scheduling delay: the copy of the red image is on its way
+    canvas.set_image(solid_image(8000, 6000, QImage::Format_RGB888, QColor(0, 0, 220)));
+    const QObject guard;
+    QObject::connect(&canvas, &ImageCanvas::scaledCopyReady, &guard,
+                     [&] { EXPECT_EQ(canvas.scaled_copy().pixelColor(5, 5), QColor(0, 0, 220)); });
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
+    EXPECT_EQ(canvas.scaled_copy().pixelColor(5, 5), QColor(0, 0, 220));
+    EXPECT_NEAR(canvas.scaled_copy().width(), 8000 * canvas.zoom(), 1.0);
+    // Nothing is painted from a copy while the view is being zoomed: the copy made at the old
+    // zoom is dropped at once, and the next one is made for the new zoom.
+    const int before = int(ready.size());
+    canvas.zoom_step(+1);
+    EXPECT_TRUE(canvas.scaled_copy().isNull());
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    EXPECT_EQ(int(ready.size()), before + 1);
+    EXPECT_NEAR(canvas.scaled_copy().width(), 8000 * canvas.zoom(), 1.0);
 }
 
 TEST(CanvasRounding, CopySizesRoundHalfToEven) {
@@ -560,7 +589,8 @@ TEST(CanvasRounding, CopySizesRoundHalfToEven) {
     // 10 x 0.25 = 2.5 and 14 x 0.25 = 3.5: half to even gives 2 and 4.
     canvas.set_image(solid_image(10, 14));
     canvas.zoom_to(0.25);
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.scaled_copy().isNull(), 2000);
+    ASSERT_TRUE(testing::settle_copy(canvas));
+    ASSERT_FALSE(canvas.scaled_copy().isNull());
     EXPECT_EQ(canvas.scaled_copy().size(), QSize(2, 4));
 }
 

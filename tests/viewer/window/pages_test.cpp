@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "viewer/image_canvas.h"
+#include "viewer/image_loader.h"
 #include "viewer/page_player.h"
 #include "viewer/toast.h"
 #include "viewer/top_bar.h"
@@ -100,6 +102,42 @@ TEST_F(PagesTest, AGifLoopsStepsByFrameAndPausesWithSpace) {
     const int frame = w->anim_index;
     QTest::qWait(250);
     EXPECT_EQ(w->anim_index, frame);
+}
+
+TEST_F(PagesTest, EveryFrameOfAnAnimationWithAnOrientationIsShownUnturned) {
+    // 48 x 24 frames (red, green, blue), each with a black mark at its top left, tagged with
+    // orientation 6. The frames of an animation are not turned: whatever reaches the canvas (the
+    // quick first picture, the first frame, every later one) keeps that geometry.
+    const QString webp = copy("turned_animation.webp", "turned.webp");
+    struct Shown {
+        QSize size;
+        QColor mark, body;
+    };
+    QList<Shown> shown;
+    QObject::connect(w->canvas, &orvane::viewer::ImageCanvas::zoomChanged, w.get(), [&] {
+        const QImage& img = w->canvas->image();
+        if (img.isNull()) return;
+        // Sampled where the mark and the body would lie if the picture were unturned.
+        shown.append({img.size(), img.pixelColor(2, 2), img.pixelColor(img.width() - 3, 12)});
+    });
+    w->loader->set_quick_first_paint(true);  // as at launch: a quick picture first
+    w->show();
+    w->open_path(webp);
+    ASSERT_TRUE(shows(webp));
+    ASSERT_TRUE(w->current->animated) << w->current->error.toStdString();
+    ASSERT_EQ(w->current->frames.size(), 3);
+    ASSERT_TRUE(wait_until([&] { return w->anim_cycles >= 1 && w->anim_index >= 1; }, 5000));
+    ASSERT_GE(shown.size(), 4);  // the first frame, the two others, the first again
+    QSet<QRgb> bodies;
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].size, QSize(48, 24)) << "picture " << i;
+        EXPECT_EQ(shown[i].mark, QColor(0, 0, 0)) << "picture " << i;
+        bodies.insert(shown[i].body.rgb());
+    }
+    EXPECT_EQ(bodies, (QSet<QRgb>{qRgb(220, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 220)}));
+    EXPECT_EQ(shown.first().body, QColor(220, 30, 30));  // the first frame is shown first
+    EXPECT_EQ(w->current->width, 48);
+    EXPECT_EQ(w->current->height, 24);
 }
 
 TEST_F(PagesTest, SpaceOnAStillImageGoesToTheNext) {

@@ -76,6 +76,64 @@ TEST_F(StripTest, TwoThousandEntriesRequestTheVisibleRangeAndTwelveMiddleFirst) 
     EXPECT_EQ(w->strip->requested().size(), started.size());
 }
 
+TEST_F(StripTest, AtEitherEndOfTheListTheItemsInViewComeBeforeTheMargin) {
+    w->show();
+    record_requests();
+    for (const int index : {0, 1999, 1000}) {
+        started.clear();
+        list(2000, index);
+        w->sync_strip();  // a new list: asked at once, without waiting for the strip's timer
+        ASSERT_FALSE(started.isEmpty()) << index;
+        QSet<int> in_view;
+        for (int r = 0; r < w->strip->count(); ++r) {
+            if (w->strip->visualItemRect(w->strip->item(r))
+                    .intersects(w->strip->viewport()->rect()))
+                in_view.insert(r);
+        }
+        ASSERT_FALSE(in_view.isEmpty()) << index;
+        ASSERT_GT(started.size(), in_view.size()) << index;
+        // Every item in view is asked before the margin; an item at the very edge, hit by the
+        // strip's probe but not drawn there, may come among them.
+        QSet<int> first_asked;
+        for (int i = 0; i <= int(in_view.size()); ++i)
+            first_asked.insert(int(w->files.indexOf(started[i])));
+        for (const int r : in_view) EXPECT_TRUE(first_asked.contains(r)) << index << " row " << r;
+    }
+}
+
+TEST_F(StripTest, NeighboursArePreloadedOnceTheFirstViewOfANewListIsFilled) {
+    w->show();
+    for (int i = 0; i < 6; ++i) copy("red.png", QString("f%1.png").arg(i), "set");
+    record_requests();  // thumbnails are answered by hand below
+    w->open_path(folder("set"));
+    ASSERT_TRUE(w->strip->isVisible());
+    ASSERT_TRUE(w->strip->filling());
+    // The image on display is decoded at once; its neighbours wait for the strip.
+    EXPECT_EQ(w->loader->load_ids.keys(), QStringList{w->files[0]});
+    QImage thumb(192, 144, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const int gen = w->strip->generation();
+    const QStringList asked = started;
+    for (int i = 0; i < asked.size(); ++i) {
+        EXPECT_TRUE(w->strip->filling()) << i;
+        // A failed thumbnail counts as an answer too.
+        w->strip->on_thumb(asked[i], i == 1 ? QImage() : thumb, gen);
+    }
+    EXPECT_FALSE(w->strip->filling());
+    for (const QString& neighbour : {w->files[1], w->files[5], w->files[2]})
+        EXPECT_TRUE(w->loader->pending.contains(neighbour) || w->loader->cache.contains(neighbour))
+            << neighbour.toStdString();
+    ASSERT_TRUE(shows(w->files[0]));
+
+    // Thumbnails that never come hold the neighbours back for a bounded time only.
+    started.clear();
+    w->open_path(folder("set"));  // the same folder as a new list
+    ASSERT_TRUE(w->strip->filling());
+    ASSERT_TRUE(
+        wait_until([&] { return !w->strip->filling(); }, orvane::viewer::FILL_WAIT_MS + 3000));
+    EXPECT_TRUE(w->loader->pending.contains(w->files[1]) || w->loader->cache.contains(w->files[1]));
+}
+
 TEST_F(StripTest, AThumbnailIsAskedOncePerGenerationAndAgainAfterARebuild) {
     w->show();
     list(3, 0);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QThreadPool>
@@ -22,6 +23,7 @@
 #include "viewer/top_bar.h"
 #include "viewer/viewer_actions.h"
 #include "viewer/viewer_menus.h"
+#include "viewer/window_size.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;
@@ -55,10 +57,26 @@ QMenu* submenu(QMenu* menu, const QString& title) {
 using StructureTest = WindowTest;
 
 TEST_F(StructureTest, FirstStartGeometryAndMinimum) {
-    EXPECT_EQ(w->size(), QSize(1280, 820));
+    // 1280 x 820 where the screen has room for it (the test screen may be smaller).
+    EXPECT_EQ(w->size(), QSize(1280, 820).boundedTo(w->screen()->availableGeometry().size()));
     EXPECT_EQ(w->minimumSize(), QSize(560, 400));
     EXPECT_EQ(w->windowTitle(), "Orvane Photos");
     EXPECT_TRUE(w->acceptDrops());
+}
+
+TEST(FirstWindowSize, FitsInTheScreensFreeArea) {
+    struct Case {
+        QSize available, expected;
+    };
+    for (const Case& c :
+         {Case{{1600, 1000}, {1280, 820}},  // room enough: unchanged
+          Case{{1280, 820}, {1280, 820}},
+          Case{{800, 500}, {800, 500}},    // 1600 x 1000 at a scale of two
+          Case{{1920, 700}, {1280, 700}},  // only the axis that does not fit
+          Case{{1024, 1400}, {1024, 820}}, Case{{}, {1280, 820}}}) {  // no screen known
+        EXPECT_EQ(orvane::viewer::initial_window_size(c.available), c.expected)
+            << c.available.width();
+    }
 }
 
 TEST_F(StructureTest, GeometryIsStoredOnCloseAndRestored) {
