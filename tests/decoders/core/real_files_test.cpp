@@ -261,8 +261,8 @@ TEST(RealFiles, HeifWithJpegPrimaryItemShowsTheJpeg) {
 }
 
 TEST(RealFiles, HeicWithToneMapItemShowsItsPrimaryImage) {
-    // A misplaced image extent decodes to noise with several threads and fails with one, so
-    // both are tried; the pixels are those of the red and blue halves of the source JPEG.
+    // A misplaced image extent fails with one libvips thread and gives wrong pixels with several,
+    // so both are tried; the pixels are those of the red and blue halves of the source JPEG.
     const int threads = vips_concurrency_get();
     for (const int concurrency : {1, std::max(threads, 2)}) {
         vips_concurrency_set(concurrency);
