@@ -2,10 +2,13 @@
 // terms, libraries' messages and errors that cross threads, and a phone's HEIC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include <vips/vips8>
 
 #include <QBuffer>
 #include <QColor>
@@ -282,10 +285,24 @@ TEST(RealFiles, HeifWithJpegPrimaryItemShowsTheJpeg) {
 }
 
 TEST(RealFiles, HeicWithToneMapItemShowsItsPrimaryImage) {
-    const Decoded record = decode(fixture(QStringLiteral("core/gainmap.heic")));
-    ASSERT_TRUE(record.ok()) << record.error.toStdString();
-    EXPECT_EQ(record.format_name, QStringLiteral("HEIC / HEIF"));
-    EXPECT_EQ(record.frames.first().width() * record.frames.first().height(), 8);
+    // A misplaced image extent fails with one libvips thread and gives wrong pixels with several,
+    // so both are tried; the pixels are those of the red and blue halves of the source JPEG.
+    const int threads = vips_concurrency_get();
+    for (const int concurrency : {1, std::max(threads, 2)}) {
+        vips_concurrency_set(concurrency);
+        const Decoded record = decode(fixture(QStringLiteral("core/gainmap.heic")));
+        ASSERT_TRUE(record.ok()) << concurrency << ": " << record.error.toStdString();
+        EXPECT_EQ(record.format_name, QStringLiteral("HEIC / HEIF"));
+        const QImage& frame = record.frames.first();
+        ASSERT_EQ(frame.width() * frame.height(), 8) << concurrency;
+        const QColor first = frame.pixelColor(0, 0);
+        const QColor last = frame.pixelColor(frame.width() - 1, frame.height() - 1);
+        EXPECT_GT(first.red(), 200) << concurrency;
+        EXPECT_LT(first.blue(), 60) << concurrency;
+        EXPECT_GT(last.blue(), 200) << concurrency;
+        EXPECT_LT(last.red(), 60) << concurrency;
+    }
+    vips_concurrency_set(threads);
 
     // A file that needs nothing is left alone; the repair keeps every size and offset.
     QFile plain(fixture(QStringLiteral("all-formats/sample.heic")));
