@@ -11,12 +11,11 @@
 
 namespace orvane::viewer {
 
-namespace {
+void TjDeleter::operator()(void* handle) const {
+    tjDestroy(handle);
+}
 
-struct TjDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjDeleter>;
+namespace {
 
 struct TjBufferDeleter {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }

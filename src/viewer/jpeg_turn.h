@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -7,6 +8,12 @@
 #include "viewer/view_turn.h"
 
 namespace orvane::viewer {
+
+// A TurboJPEG handle (compressor, decompressor or transformer), destroyed with its owner.
+struct TjDeleter {
+    void operator()(void* handle) const;
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
 
 // Turns a baseline or progressive JPEG in its compressed form (TurboJPEG), so that no image data
 // is lost: every marker is kept (EXIF, ICC, XMP, comments) and the EXIF orientation is set to 1.

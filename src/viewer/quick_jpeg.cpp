@@ -10,30 +10,26 @@
 #include <QFile>
 #include <QTransform>
 
+#include "decoders/color/color_transform.h"
 #include "viewer/jpeg_turn.h"
 
 namespace orvane::viewer {
 
 namespace {
 
-struct TjDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-struct ProfileDeleter {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
 struct TransformDeleter {
     void operator()(void* transform) const { cmsDeleteTransform(transform); }
 };
-using Profile = std::unique_ptr<void, ProfileDeleter>;
 
 // Into sRGB in place, with the intent the full decode uses; false when the profile cannot serve.
 bool to_srgb(QImage& image, const QByteArray& icc) {
-    const Profile input(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
-    const Profile srgb(cmsCreate_sRGBProfile());
-    if (!input || !srgb || cmsGetColorSpace(input.get()) != cmsSigRgbData) return false;
+    const decoders::IccProfile input(icc);
+    if (!input || cmsGetColorSpace(input.get()) != cmsSigRgbData) return false;
+    const cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    if (!srgb) return false;
     const std::unique_ptr<void, TransformDeleter> transform(cmsCreateTransform(
-        input.get(), TYPE_BGRA_8, srgb.get(), TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
+        input.get(), TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
+    cmsCloseProfile(srgb);
     if (!transform) return false;
     for (int y = 0; y < image.height(); ++y) {
         uchar* line = image.scanLine(y);
@@ -89,7 +85,7 @@ ReducedJpeg decode_reduced_jpeg(const QString& path, QSize cover) {
     if (start.size() < 2 || uchar(start[0]) != 0xFF || uchar(start[1]) != 0xD8) return out;
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 4) return out;
-    const std::unique_ptr<void, TjDeleter> tj(tjInitDecompress());
+    const TjHandle tj(tjInitDecompress());
     if (!tj) return out;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto size = static_cast<unsigned long>(bytes.size());
