@@ -50,6 +50,9 @@ bool wait_until(const std::function<bool()>& done, int ms) {
     while (!done()) {
         if (now_ms() > end) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Outside a running event loop, processEvents leaves objects awaiting deleteLater alone;
+        // the program's own loop would delete them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!done()) QThread::usleep(200);
     }
     return true;
@@ -74,6 +77,10 @@ double peak_rss_mib() {
 
 double rss_mib() {
     return status_mib("VmRSS:");
+}
+
+double anon_rss_mib() {
+    return status_mib("RssAnon:");
 }
 
 }  // namespace orvane::bench

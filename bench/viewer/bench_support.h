@@ -30,6 +30,8 @@ bool wait_until(const std::function<bool()>& done, int ms);
 double peak_rss_mib();
 // Resident memory of this process now in MiB (VmRSS).
 double rss_mib();
+// The anonymous part of it (heaps and private mappings, no mapped files) in MiB (RssAnon).
+double anon_rss_mib();
 // Milliseconds with a fraction since an arbitrary start.
 double now_ms();
 

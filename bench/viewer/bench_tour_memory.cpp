@@ -2,7 +2,8 @@
 // pressing Right would (each shown before the next step; second page of documents opened).
 // Anchor: the cache budget plus 300 MiB. Real files come from the shared sample folder when
 // present (argument 1 overrides it); generated big JPEGs, animations, a multi-page TIFF and a PDF
-// are always added. Argument 2: the number of passes (3).
+// are always added. Argument 2: the number of passes (3). Argument 3: extensions to keep, separated
+// by commas (all when absent), to see which kind of file the memory goes to.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,11 @@ namespace {
 
 void print_heap(const char* label) {
     const struct mallinfo2 m = mallinfo2();
-    std::printf("  %s heap: in use %.0f MiB, free in arenas %.0f MiB, mmapped %.0f MiB\n", label,
-                m.uordblks / 1048576.0, m.fordblks / 1048576.0, m.hblkhd / 1048576.0);
+    std::printf(
+        "  %s heap: in use %.0f MiB, free in arenas %.0f MiB, mmapped %.0f MiB; anonymous "
+        "resident %.0f MiB\n",
+        label, m.uordblks / 1048576.0, m.fordblks / 1048576.0, m.hblkhd / 1048576.0,
+        bench::anon_rss_mib());
 }
 
 }  // namespace
@@ -41,7 +45,10 @@ int main(int argc, char** argv) {
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/samples");
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("tour"));
-    const int made = bench::make_tour_folder(folder, samples);
+    const QStringList kinds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLower().split(
+                                             QLatin1Char(','), Qt::SkipEmptyParts)
+                                       : QStringList();
+    const int made = bench::make_tour_folder(folder, samples, kinds);
     if (made < 0) {
         std::fprintf(stderr, "could not make the tour folder\n");
         return 1;

@@ -3,6 +3,8 @@
 
 #include "tour_folder.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -71,9 +73,12 @@ bool link_as(const QString& source, const QString& target) {
 
 }  // namespace
 
-int make_tour_folder(const QString& folder, const QString& samples) {
+int make_tour_folder(const QString& folder, const QString& samples, const QStringList& kinds) {
     QDir().mkpath(folder);
     const QDir out(folder);
+    const auto wanted = [&kinds](const char* ext) {
+        return kinds.isEmpty() || kinds.contains(QLatin1String(ext));
+    };
     int count = 0;
     if (QFileInfo(samples).isDir()) {
         QDirIterator it(samples, QDir::Files, QDirIterator::Subdirectories);
@@ -81,28 +86,50 @@ int make_tour_folder(const QString& folder, const QString& samples) {
             const QFileInfo info(it.next());
             const QString ext = info.suffix().toLower();
             if (ext == QLatin1String("tsv") || ext == QLatin1String("md")) continue;
+            if (!kinds.isEmpty() && !kinds.contains(ext)) continue;
             const QString name = info.dir().dirName() + QLatin1Char('_') + info.fileName();
             if (!QFile::link(info.absoluteFilePath(), out.filePath(name))) return -1;
             ++count;
         }
     }
     // Big camera JPEGs spread through the tour (distinct paths, one file's bytes).
-    const QString jpeg = out.filePath(QStringLiteral("zz_source.jpg"));
-    if (!photo(6000, 4000).save(jpeg, "JPG", 90)) return -1;
-    ++count;
-    for (int i = 0; i < 12; ++i) {
-        const QString name = QStringLiteral("%1_camera.jpg").arg(QChar('a' + i * 2));
-        if (!link_as(jpeg, out.filePath(name))) return -1;
+    if (wanted("jpg")) {
+        const QString jpeg = out.filePath(QStringLiteral("zz_source.jpg"));
+        if (!photo(6000, 4000).save(jpeg, "JPG", 90)) return -1;
+        ++count;
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("%1_camera.jpg").arg(QChar('a' + i * 2));
+            if (!link_as(jpeg, out.filePath(name))) return -1;
+            ++count;
+        }
+    }
+    struct Made {
+        const char* ext;
+        std::function<bool()> make;
+    } const made[] = {
+        {"gif",
+         [&] {
+             return save_pages(frame_stack(800, 600, 60), 600,
+                               out.filePath(QStringLiteral("c_anim.gif")), true);
+         }},
+        {"webp",
+         [&] {
+             return save_pages(frame_stack(1200, 900, 40), 900,
+                               out.filePath(QStringLiteral("k_anim.webp")), true);
+         }},
+        {"tif",
+         [&] {
+             return save_pages(frame_stack(4000, 3000, 8), 3000,
+                               out.filePath(QStringLiteral("m_pages.tif")), false);
+         }},
+        {"pdf", [&] { return make_pdf(out.filePath(QStringLiteral("p_document.pdf")), 8); }},
+    };
+    for (const Made& m : made) {
+        if (!wanted(m.ext)) continue;
+        if (!m.make()) return -1;
         ++count;
     }
-    const bool made = save_pages(frame_stack(800, 600, 60), 600,
-                                 out.filePath(QStringLiteral("c_anim.gif")), true) &&
-                      save_pages(frame_stack(1200, 900, 40), 900,
-                                 out.filePath(QStringLiteral("k_anim.webp")), true) &&
-                      save_pages(frame_stack(4000, 3000, 8), 3000,
-                                 out.filePath(QStringLiteral("m_pages.tif")), false) &&
-                      make_pdf(out.filePath(QStringLiteral("p_document.pdf")), 8);
-    return made ? count + 4 : -1;
+    return count;
 }
 
 }  // namespace orvane::bench

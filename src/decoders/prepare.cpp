@@ -6,11 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include <QSet>
+
 #include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/color/color_management.h"
 #include "decoders/color/normalize.h"
 #include "decoders/decode.h"
+#include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/sample_array.h"
 
@@ -205,6 +208,14 @@ CodecImage shrink_to_side(const CodecImage& image, int side) {
     } catch (const vips::VError& error) {
         throw LoadError(codec_error_text(error));
     }
+}
+
+bool plays_as_animation(const CodecImage& image, const QString& ext) {
+    static const QSet<QString> animating = {QStringLiteral("GIF"),  QStringLiteral("PNG"),
+                                            QStringLiteral("WEBP"), QStringLiteral("AVIF"),
+                                            QStringLiteral("JXL"),  QStringLiteral("FLI")};
+    return image.frame_count() > 1 && image.is_animated() &&
+           (ANIMATED_EXTS.contains(ext) || animating.contains(image.format_id()));
 }
 
 CodecImage apply_orientation(const CodecImage& image) {

@@ -13,6 +13,11 @@ namespace orvane::decoders {
 QImage prepare(const CodecImage& image, const DecodeOptions& options, Decoded& record,
                bool transpose = true);
 
+// Whether the viewer plays the image's frames as an animation: several frames that the codec calls
+// an animation, in a format or with an extension that animates. Such frames are shown as stored,
+// without the EXIF orientation, and so is every small picture made of them.
+bool plays_as_animation(const CodecImage& image, const QString& ext);
+
 // Shrinks by a whole factor when width x height exceeds MAX_PIXELS; sets record.reduced then.
 CodecImage limit_size(const CodecImage& image, Decoded& record);
 

@@ -101,7 +101,8 @@ CodecImage open_reduced(const QString& path, const QString& ext, int size) {
         const double scale = std::min(1.0, std::max(static_cast<double>(target) / header.width(),
                                                     static_cast<double>(target) / header.height()));
         return CodecImage::from_vips(
-            vips::VImage::webpload(name.constData(), vips::VImage::option()->set("scale", scale)));
+            vips::VImage::webpload(name.constData(), vips::VImage::option()->set("scale", scale)),
+            QStringLiteral("WEBP"));
     }
     if (loader == QLatin1String("heifload")) {
         // The file's own small picture, when it is at least as large as the thumbnail.
@@ -112,9 +113,11 @@ CodecImage open_reduced(const QString& path, const QString& ext, int size) {
     return CodecImage::open(path, ext, true);
 }
 
+// An animation's first frame stays as stored, like the frames the viewer plays.
 std::optional<QImage> raster_route(const QString& path, const QString& ext, int size) {
-    CodecImage image = shrink_to_side(open_reduced(path, ext, size), size);
-    return raster_to_qimage(apply_orientation(image));
+    const CodecImage opened = open_reduced(path, ext, size);
+    const CodecImage image = shrink_to_side(opened, size);
+    return raster_to_qimage(plays_as_animation(opened, ext) ? image : apply_orientation(image));
 }
 
 DecodeOptions thumbnail_options(int size) {

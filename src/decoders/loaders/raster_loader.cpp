@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include "base/log.h"
 #include "decoders/codec/codec_errors.h"
@@ -51,13 +50,6 @@ const QHash<QString, QString>& format_names() {
 const app::Logger& log() {
     static const app::Logger logger(QStringLiteral("orvanephotos.decoders"));
     return logger;
-}
-
-bool animated_format(const QString& id) {
-    static const QSet<QString> ids = {QStringLiteral("GIF"),  QStringLiteral("PNG"),
-                                      QStringLiteral("WEBP"), QStringLiteral("AVIF"),
-                                      QStringLiteral("JXL"),  QStringLiteral("FLI")};
-    return ids.contains(id);
 }
 
 int frame_duration(const std::vector<int>& delays, size_t index) {
@@ -134,9 +126,7 @@ void load_raster_with(Decoded& record, const DecodeOptions& options, const Opene
     const InfoRows mode_rows = mode_label(image);
 
     const int n = image.frame_count();
-    const QString ext = ext_of(record.path);
-    const bool animated =
-        n > 1 && image.is_animated() && (ANIMATED_EXTS.contains(ext) || animated_format(id));
+    const bool animated = plays_as_animation(image, ext_of(record.path));
 
     if (animated && !options.first_frame) {
         read_animation(record, options, image);
@@ -145,7 +135,8 @@ void load_raster_with(Decoded& record, const DecodeOptions& options, const Opene
             record.page_count = n;
             record.page_loader = make_page_loader(open, options);
         }
-        record.frames = {prepare(image, options, record, true)};
+        // The first frame alone (a thumbnail) looks like the animation the viewer plays: unturned.
+        record.frames = {prepare(image, options, record, !animated)};
     }
 
     if (record.reduced) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "decoders/decode.h"
 #include "decoders/thumbnail.h"
 #include "media_test_util.h"
 #include "support/test_paths.h"
@@ -73,6 +74,38 @@ TEST(Thumbnail, AnimatedGifGivesItsFirstFrame) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(40, 20));
     EXPECT_TRUE(testing::is_red(image, 20, 10));
+}
+
+TEST(Thumbnail, OrientedAnimationStaysUnturnedLikeTheFramesShown) {
+    // Both stored 60 x 40 with orientation 6 and a red top-left quarter. The viewer plays an
+    // animation's frames as stored, so its thumbnail (and the first-frame decode a thumbnail falls
+    // back to) must not turn it; a still picture is turned everywhere.
+    struct Case {
+        const char* file;
+        QSize size;
+        int red;
+    } cases[] = {
+        {"turned_animation.webp", {60, 40}, 0},
+        {"turned_still.webp", {40, 60}, 1},
+    };
+    DecodeOptions first_frame;
+    first_frame.apply_icc = false;
+    first_frame.first_frame = true;
+    first_frame.max_side = 64;
+    for (const Case& c : cases) {
+        const QString path = media(c.file);
+        const Decoded shown = decode(path, DecodeOptions());
+        ASSERT_TRUE(shown.ok()) << c.file << ": " << shown.error.toStdString();
+        EXPECT_EQ(shown.animated, c.red == 0) << c.file;
+        const Decoded first = decode(path, first_frame);
+        ASSERT_TRUE(first.ok()) << c.file << ": " << first.error.toStdString();
+        const QImage pictures[] = {shown.frames.first(), first.frames.first(), thumbnail(path, 64)};
+        const char* names[] = {"viewer", "first frame", "thumbnail"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(pictures[i].size(), c.size) << c.file << " " << names[i];
+            EXPECT_EQ(red_quarter(pictures[i]), c.red) << c.file << " " << names[i];
+        }
+    }
 }
 
 TEST(Thumbnail, RawFilesUseTheEmbeddedJpeg) {
