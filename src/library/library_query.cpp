@@ -81,7 +81,8 @@ bool has_index(Connection& db, const char* name) {
 }
 
 // The rows whose modification time lies in one of `windows` (from, up to) and that `dates`
-// keeps, as a digest of their row ids.
+// keeps, as a digest of their row ids. The windows are the only ranges of the condition, so
+// that SQLite walks each of them in the image_date index.
 QString rows_near_bounds(Connection& db, const QList<std::pair<qint64, qint64>>& windows,
                          const Where& dates) {
     QStringList ranges;
@@ -293,7 +294,7 @@ QueryPage Library::query(const QueryOptions& options) const {
             filter.walked.add(raw.arg(walked_column), {wide});
             filter.walked.add(exact, {narrow, bound});
             near_bounds.append(from ? std::pair{wide, narrow} : std::pair{narrow, wide});
-            local_dates.add(filter.counted);
+            local_dates.add(date_expression + comparison + u'?', {bound});
         } else if (modified) {
             filter.counted.add(date_expression + comparison + u'?', {bound});
             filter.walked = filter.counted;
@@ -394,34 +395,40 @@ QueryPage Library::query(const QueryOptions& options) const {
     if (source == QStringLiteral("images")) {
         for (const Filter& filter : filters)
             page.add(sort_matches ? filter.counted : filter.walked);
-        if (edge) {
-            const PageOrder::Condition beyond = order.beyond(*edge, edge_after, !sort_matches);
-            page.add(beyond.text, beyond.parameters);
-        }
     }
+    // The rows beyond a page's edge come in parts that an index can each seek to; the page
+    // takes them in turn until it is full.
+    const QList<PageOrder::Condition> parts = edge && source == QStringLiteral("images")
+                                                  ? order.beyond(*edge, edge_after, !sort_matches)
+                                                  : QList<PageOrder::Condition>{{}};
     const QString clause = order.clause(from_end);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                      .arg(source, page.text(), clause);
-    if (filters.isEmpty() && !edge) {
-        // Without filters the rows skipped are counted in the order's index alone, and only
-        // the page's rows are read.
-        sql = QStringLiteral(
-                  "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
-                  "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
-                  .arg(clause);
-    }
-    Statement select = db.prepare(sql);
-    bind_all(select, page.parameters);
-    const int limit_index = static_cast<int>(page.parameters.size()) + 1;
-    select.bind(limit_index, taken);
-    select.bind(limit_index + 1, skipped);
-    const int columns = select.column_count();
-    QStringList names;
-    for (int i = 0; i < columns; ++i) names << select.column_name(i);
-    while (select.step()) {
-        CatalogueRow row;
-        for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
-        result.rows.append(row);
+    for (const PageOrder::Condition& part : parts) {
+        Where where = page;
+        if (!part.text.isEmpty()) where.add(part.text, part.parameters);
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                          .arg(source, where.text(), clause);
+        if (filters.isEmpty() && !edge) {
+            // Without filters the rows skipped are counted in the order's index alone, and only
+            // the page's rows are read.
+            sql = QStringLiteral(
+                      "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
+                      "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
+                      .arg(clause);
+        }
+        Statement select = db.prepare(sql);
+        bind_all(select, where.parameters);
+        const int limit_index = static_cast<int>(where.parameters.size()) + 1;
+        select.bind(limit_index, taken - result.rows.size());
+        select.bind(limit_index + 1, skipped);
+        const int columns = select.column_count();
+        QStringList names;
+        for (int i = 0; i < columns; ++i) names << select.column_name(i);
+        while (select.step()) {
+            CatalogueRow row;
+            for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
+            result.rows.append(row);
+        }
+        if (result.rows.size() >= taken) break;
     }
     if (from_end) std::reverse(result.rows.begin(), result.rows.end());
     if (!result.rows.isEmpty() && remembered_dates) {

@@ -31,32 +31,33 @@ OrderPlace PageOrder::place_of(const CatalogueRow& row) const {
     return {row.value(name), row.value(QStringLiteral("path")).toString()};
 }
 
-PageOrder::Condition PageOrder::beyond(const OrderPlace& place, bool after, bool indexed) const {
+QList<PageOrder::Condition> PageOrder::beyond(const OrderPlace& place, bool after,
+                                              bool indexed) const {
     const QString column = (indexed ? QString() : QStringLiteral("+")) + column_;
     const QString path = indexed ? QStringLiteral("path") : QStringLiteral("+path");
     const QString path_beyond = path + (after ? QStringLiteral(">?") : QStringLiteral("<?"));
+    const Condition nulls{column + QStringLiteral(" IS NULL"), {}};
+    const Condition values{column + QStringLiteral(" IS NOT NULL"), {}};
     if (place.value.isNull()) {
-        // Only a nullable column holds NULL, and its NULLs come last, among themselves by path.
-        if (after) return {column + QStringLiteral(" IS NULL AND ") + path_beyond, {place.path}};
-        return {
-            QStringLiteral("(") + column + QStringLiteral(" IS NOT NULL OR ") + path_beyond + u')',
-            {place.path}};
+        // Only a nullable column holds NULL, and its NULLs come last, among themselves by path:
+        // after such a place come NULLs only, before it first NULLs and then every value.
+        const Condition among_nulls{nulls.text + QStringLiteral(" AND ") + path_beyond,
+                                    {place.path}};
+        if (after) return {among_nulls};
+        return {among_nulls, values};
     }
     // Further along the order: smaller values in a descending order, larger in an ascending one.
     const bool smaller = descending_ == after;
     const QString strictly = smaller ? QStringLiteral("<") : QStringLiteral(">");
-    QString text = QStringLiteral("(%1%2? OR (%1=? AND %3)").arg(column, strictly, path_beyond);
-    QVariantList parameters{place.value, place.value, place.path};
-    // The NULLs of a nullable column follow every value.
-    if (nullable_ && after) text += QStringLiteral(" OR ") + column + QStringLiteral(" IS NULL");
-    text += u')';
-    // A seek to the place needs a range of the column alone, which the NULLs after it would
-    // leave out.
-    if (indexed && !(nullable_ && after)) {
-        text = column + strictly + QStringLiteral("=? AND ") + text;
-        parameters.prepend(place.value);
+    Condition part{QStringLiteral("(%1%2? OR (%1=? AND %3))").arg(column, strictly, path_beyond),
+                   {place.value, place.value, place.path}};
+    if (indexed) {
+        part.text = column + strictly + QStringLiteral("=? AND ") + part.text;
+        part.parameters.prepend(place.value);
     }
-    return {text, parameters};
+    // The NULLs of a nullable column follow every value.
+    if (nullable_ && after) return {part, nulls};
+    return {part};
 }
 
 }  // namespace orvane::library

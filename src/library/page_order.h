@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -32,10 +33,12 @@ class PageOrder {
         QString text;
         QVariantList parameters;
     };
-    // The rows strictly after `place` in this order (or strictly before it). `indexed` adds a
-    // range of the order's first column that its index can seek to; without it the condition is
-    // tested row by row and leaves SQLite's choice of index alone.
-    Condition beyond(const OrderPlace& place, bool after, bool indexed) const;
+    // The rows strictly after `place` in this order (or strictly before it), as parts that
+    // follow one another in the direction read: the NULLs of the capture order, last in it, are
+    // a part of their own. `indexed` gives each part a range of the order's first column that
+    // its index can seek to; without it the parts are tested row by row and leave SQLite's
+    // choice of index alone.
+    QList<Condition> beyond(const OrderPlace& place, bool after, bool indexed) const;
 
   private:
     QString column_;  // as the order's index holds it
