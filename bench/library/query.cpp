@@ -71,14 +71,32 @@ int main(int argc, char** argv) {
         const char* figure;
         library::QueryOptions options;
         bool count_kept = false;
-        bool short_texts_old = false;  // as while a scan is writing rows
+        enum class Writes {
+            None,
+            Scan,       // a scan has written rows since the short texts were counted
+            FirstScan,  // the short texts were never counted, as during a first scan
+        } writes = Writes::None;
+        // The page before is read first, as the gallery steps from page to page.
+        bool stepped = false;
     };
+    using Writes = Case::Writes;
     const Case cases[] = {
         {"page+count, default order (recent)", {}},
         {"page+count, name order", {.order = "name"}},
         {"page+count, size order", {.order = "size"}},
         {"page+count, capture order", {.order = "capture"}},
         {"page+count, recent, page 1666 (middle)", {.page = 1666}},
+        {"next page, recent, page 1666 from 1665", {.page = 1666}, true, Writes::None, true},
+        {"next page, name order, page 1666 from 1665",
+         {.order = "name", .page = 1666},
+         true,
+         Writes::None,
+         true},
+        {"next page, capture order, page 1666 from 1665",
+         {.order = "capture", .page = 1666},
+         true,
+         Writes::None,
+         true},
         {"page+count, recent, page 3333 (last)", {.page = 3333}},
         {"page+count, name order, last page", {.order = "name", .page = 3333}},
         {"page+count, size order, last page", {.order = "size", .page = 3333}},
@@ -126,13 +144,51 @@ int main(int argc, char** argv) {
         {"next page, count kept, text 'x'", {.search = "x", .page = 1}, true},
         {"next page, count kept, text 'pn'", {.search = "pn", .page = 1}, true},
         {"next page, count kept, text 'praia'", {.search = "praia", .page = 1}, true},
-        {"page+count, text 'a', during a scan", {.search = "a"}, false, true},
-        {"page+count, text 'x', during a scan", {.search = "x"}, false, true},
+        {"next page, count kept, modified in 2020",
+         {.page = 1, .date_from = "2020-01-01", .date_to = "2020-12-31"},
+         true},
+        {"page+count, text 'a', during a scan", {.search = "a"}, false, Writes::Scan},
+        {"page+count, text 'x', during a scan", {.search = "x"}, false, Writes::Scan},
+        {"page+count, text 'q', during a scan", {.search = "q"}, false, Writes::Scan},
+        {"page+count, text 'pn', during a scan", {.search = "pn"}, false, Writes::Scan},
+        {"page+count, text 'a', never counted", {.search = "a"}, false, Writes::FirstScan},
+        {"page+count, text 'q', never counted", {.search = "q"}, false, Writes::FirstScan},
     };
-    auto make_short_texts_old = [&](bool old) {
+    // What a scan writes between two countings of the short texts: 4,000 new rows in batches
+    // (one of them holding the rare letter), and 1,000 rows renamed.
+    auto write_as_a_scan = [&] {
         library::Connection db = library.connect();
-        db.execute(old ? "UPDATE image_text_changes SET counted=NULL"
-                       : "UPDATE image_text_changes SET counted=count");
+        for (int batch = 0; batch < 16; ++batch) {
+            db.begin_write();
+            db.execute(QStringLiteral(
+                           "INSERT INTO images(path,folder,name,ext,size,mtime,seen)"
+                           " SELECT replace(path,'/home/ana/fotos/','/home/ana/novas/'),"
+                           " replace(folder,'/home/ana/fotos/','/home/ana/novas/'),name,ext,size,"
+                           "mtime,'2' FROM images WHERE rowid>%1 AND rowid<=%2")
+                           .arg(batch * 250 + 5)
+                           .arg(batch * 250 + 255)
+                           .toUtf8()
+                           .constData());
+            db.commit();
+        }
+        db.execute(
+            "UPDATE images SET name='novo_'||name,path=folder||'/novo_'||name"
+            " WHERE rowid BETWEEN 500000 AND 500999");
+    };
+    auto undo_scan_writes = [&] {
+        {
+            library::Connection db = library.connect();
+            db.execute("DELETE FROM images WHERE folder LIKE '/home/ana/novas/%'");
+            db.execute(
+                "UPDATE images SET name=substr(name,6),path=folder||'/'||substr(name,6)"
+                " WHERE rowid BETWEEN 500000 AND 500999 AND name LIKE 'novo!_%' ESCAPE '!'");
+        }
+        library.build_indexes();
+    };
+    auto forget_short_texts = [&](bool forget) {
+        library::Connection db = library.connect();
+        db.execute(forget ? "UPDATE image_text_changes SET counted=NULL"
+                          : "UPDATE image_text_changes SET counted=count");
     };
     auto forget_counts = [&] {
         library::Connection db = library.connect();
@@ -142,15 +198,19 @@ int main(int argc, char** argv) {
     constexpr double TARGET_MS = 50;
     for (const Case& c : cases) {
         if (!QString::fromUtf8(c.figure).contains(only)) continue;
-        if (c.short_texts_old) make_short_texts_old(true);
+        if (c.writes == Writes::Scan) write_as_a_scan();
+        if (c.writes == Writes::FirstScan) forget_short_texts(true);
         library::QueryPage page;
         library::QueryOptions first_page = c.options;
         first_page.page = 0;
         library.query(first_page);  // warms the file cache; keeps the count of the filter
+        library::QueryOptions page_before = c.options;
+        page_before.page = c.options.page - 1;
         double cpu_ms = 1e300;
         double ms = 1e300;
         for (int run = 0; run < 5; ++run) {
             if (!c.count_kept) forget_counts();
+            if (c.stepped) library.query(page_before);
             const double cpu_start = bench::cpu_seconds();
             ms = std::min(ms, 1000 * bench::seconds_of([&] { page = library.query(c.options); }));
             cpu_ms = std::min(cpu_ms, 1000 * (bench::cpu_seconds() - cpu_start));
@@ -161,7 +221,8 @@ int main(int argc, char** argv) {
                                    .arg(page.total)
                                    .arg(ms / TARGET_MS, 0, 'f', 2);
         bench::line(c.figure, ours, anchor, "< 50 ms", ms < TARGET_MS);
-        if (c.short_texts_old) make_short_texts_old(false);
+        if (c.writes == Writes::Scan) undo_scan_writes();
+        if (c.writes == Writes::FirstScan) forget_short_texts(false);
     }
     return 0;
 }

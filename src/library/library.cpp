@@ -53,7 +53,8 @@ void Library::open() {
         const char* script;
     };
     for (const Counter& counter : {Counter{"image_changes_update", CHANGE_COUNTER},
-                                   Counter{"image_text_changes_update", SHORT_TEXTS}}) {
+                                   Counter{"image_text_changes_update", SHORT_TEXTS},
+                                   Counter{"image_text_log_update", SHORT_TEXT_CHANGES}}) {
         bool present = false;
         {
             Statement find =

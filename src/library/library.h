@@ -8,6 +8,7 @@
 #include "library/cancel_flag.h"
 #include "library/count_cache.h"
 #include "library/duplicate_result.h"
+#include "library/page_marks.h"
 #include "library/path_forms.h"
 #include "library/query_options.h"
 #include "library/sqlite_connection.h"
@@ -87,6 +88,7 @@ class Library {
     QString path_;
     // Shared by copies: they read the same catalogue.
     std::shared_ptr<CountCache> counts_ = std::make_shared<CountCache>();
+    std::shared_ptr<PageMarks> marks_ = std::make_shared<PageMarks>();
 };
 
 }  // namespace orvane::library

@@ -9,6 +9,10 @@
 
 #include "library/library.h"
 #include "library/library_error.h"
+#include "library/page_marks.h"
+#include "library/page_order.h"
+#include "library/query_filters.h"
+#include "library/sha256.h"
 #include "library/short_texts.h"
 
 namespace orvane::library {
@@ -32,21 +36,6 @@ QDate checked_date(const QString& bound, bool& padded) {
         QStringLiteral("Data inválida: '%1' não segue o formato AAAA-MM-DD").arg(bound));
 }
 
-// The order clause, or the same order read from its end.
-QString order_clause(const QString& order, bool from_end) {
-    if (order == QStringLiteral("recent"))
-        return from_end ? QStringLiteral("mtime ASC,path DESC") : QStringLiteral("mtime DESC,path");
-    if (order == QStringLiteral("name"))
-        return from_end ? QStringLiteral("name COLLATE NOCASE DESC,path DESC")
-                        : QStringLiteral("name COLLATE NOCASE,path");
-    if (order == QStringLiteral("size"))
-        return from_end ? QStringLiteral("size ASC,path DESC") : QStringLiteral("size DESC,path");
-    if (order == QStringLiteral("capture"))
-        return from_end ? QStringLiteral("captured ASC,path DESC")
-                        : QStringLiteral("captured DESC,path");
-    throw OrderLookupError(QStringLiteral("Ordem desconhecida: '%1'").arg(order));
-}
-
 // Nanoseconds since the epoch of UTC midnight `days` days after the day of `date`, clamped to
 // what the column can hold.
 qint64 utc_midnight_ns(const QDate& date, qint64 days) {
@@ -67,27 +56,6 @@ constexpr qint64 CORRELATED_SHARE_DIVISOR = 8;
 const char* const CAPTURE_TIME_INDEX = "image_capture_time";
 // What sorting one matching row costs against stepping over one row of the order's index.
 constexpr qint64 SORT_COST = 4;
-
-// Conditions joined by AND, with their parameters in order.
-struct Where {
-    QStringList conditions{QStringLiteral("1=1")};
-    QVariantList parameters;
-    void add(const QString& condition, const QVariantList& values) {
-        conditions << condition;
-        parameters << values;
-    }
-    void add(const Where& other) {
-        conditions << other.conditions.mid(1);
-        parameters << other.parameters;
-    }
-    bool empty() const { return conditions.size() == 1; }
-    QString text() const { return conditions.join(QStringLiteral(" AND ")); }
-};
-
-void bind_all(Statement& statement, const QVariantList& parameters, int first = 1) {
-    int index = first;
-    for (const QVariant& value : parameters) statement.bind(index++, value);
-}
 
 // SQLite's LIKE folds the case of the ASCII letters alone, as its lower() does, so for a
 // lower-cased text t "x LIKE '%t%'" keeps the rows of "instr(lower(x),t)>0", at a fraction of
@@ -112,116 +80,34 @@ bool has_index(Connection& db, const char* name) {
     return find.step();
 }
 
-qint64 single_integer(Connection& db, const QString& sql, const QVariantList& parameters = {}) {
-    Statement statement = db.prepare(sql);
-    bind_all(statement, parameters);
-    return statement.step() ? statement.integer(0) : 0;
-}
-
-// A folder and everything below it as ranges of the folder column: the folder itself, and the
-// folders that begin with its prefix, which sort from the prefix up to the prefix with its final
-// separator raised by one. Exactly the rows the subtree condition keeps, and each range is one
-// walk of the image_folder index.
-struct FolderRanges {
-    QString root;
-    QString prefix;
-    QString above;
-};
-
-FolderRanges folder_ranges(const QString& folder) {
-    const Subtree subtree = subtree_of(canonical(folder));
-    QString above = subtree.prefix;
-    above.back() = QChar(above.back().unicode() + 1);
-    return {subtree.root, subtree.prefix, above};
-}
-
-// The rows of a subtree, counted from whichever side of the catalogue is smaller: a source root
-// holds most rows, and counting those outside it is then cheaper than counting those inside.
-// Each probe stops after `limit` rows, so a count walks a few times the smaller side's rows.
-qint64 count_subtree(Connection& db, const FolderRanges& ranges, qint64 small_share) {
-    auto count_up_to = [&](const char* condition, const QVariantList& values, qint64 limit) {
-        QVariantList parameters = values;
-        parameters << limit;
-        return single_integer(
-            db,
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM images WHERE %1 LIMIT ?)")
-                .arg(QString::fromUtf8(condition)),
-            parameters);
-    };
-    // Both sides are probed with a growing limit until one of them ends below it.
-    qint64 inside = 0;
-    for (qint64 limit = small_share + 1;; limit *= 4) {
-        inside = count_up_to("folder>=? AND folder<?", {ranges.prefix, ranges.above}, limit);
-        if (inside < limit) break;
-        const qint64 below = count_up_to("folder<?", {ranges.prefix}, limit);
-        const qint64 above = count_up_to("folder>=?", {ranges.above}, limit);
-        if (below < limit && above < limit) {
-            inside =
-                single_integer(db, QStringLiteral("SELECT count(*) FROM images")) - below - above;
-            break;
-        }
-    }
-    // The folder itself sorts before its prefix, except the file system's root, which is it.
-    if (ranges.root < ranges.prefix) {
-        inside += single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE folder=?"),
-                                 {ranges.root});
-    }
-    return inside;
-}
-
-// One filter of the query in its two forms: `counted` lets SQLite find the matching rows by the
-// filter's own index; `walked` hides that index (a unary plus makes a column useless for an
-// index), so that a page walks the index of its order and tests the filter row by row.
-struct Filter {
-    enum class Kind { Other, Text, Folder, NoPosition };
-    Kind kind = Kind::Other;
-    Where counted;
-    Where walked;
-    QString phrase{};         // Text: the trigram query, when the trigram index serves it
-    qint64 hits = 0;          // Text: the rows holding the text, when known
-    bool hits_known = false;  // Text: `hits` is the number of rows the text alone keeps
-    FolderRanges ranges{};    // Folder
-};
-
-// The count of the rows that all filters keep.
-qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small_share) {
-    if (filters.isEmpty()) {
-        // Without conditions SQLite counts the entries of an index directly.
-        return single_integer(db, QStringLiteral("SELECT count(*) FROM images"));
-    }
-    for (qsizetype i = 0; i < filters.size(); ++i) {
-        if (filters[i].kind != Filter::Kind::NoPosition) continue;
-        // Rows without a position are all rows but those with one, which a small partial
-        // index holds.
-        QList<Filter> rest = filters;
-        rest.removeAt(i);
-        QList<Filter> with_position = rest;
-        Filter position;
-        position.counted.add(QStringLiteral("latitude IS NOT NULL AND longitude IS NOT NULL"), {});
-        with_position.append(position);
-        return count_matching(db, rest, small_share) -
-               count_matching(db, with_position, small_share);
-    }
-    for (const Filter& filter : filters) {
-        // A text that no row holds leaves nothing for the other filters.
-        if (filter.kind == Filter::Kind::Text && filter.hits_known && filter.hits == 0) return 0;
-    }
-    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Text && filters[0].hits_known) {
-        // The text alone: its matches are counted already, one per row.
-        return filters[0].hits;
-    }
-    if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
-        return count_subtree(db, filters[0].ranges, small_share);
+// The rows whose modification time lies in one of `windows` (from, up to) and that `dates`
+// keeps, as a digest of their row ids. The windows are the only ranges of the condition, so
+// that SQLite walks each of them in the image_date index.
+QString rows_near_bounds(Connection& db, const QList<std::pair<qint64, qint64>>& windows,
+                         const Where& dates) {
+    QStringList ranges;
     Where where;
-    for (const Filter& filter : filters) where.add(filter.counted);
-    return single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE ") + where.text(),
-                          where.parameters);
+    for (const auto& [from, to] : windows) {
+        ranges << QStringLiteral("(mtime>=? AND mtime<?)");
+        where.parameters << from << to;
+    }
+    where.conditions << u'(' + ranges.join(QStringLiteral(" OR ")) + u')';
+    where.add(dates);
+    Statement select = db.prepare(
+        QStringLiteral("SELECT rowid FROM images WHERE %1 ORDER BY rowid").arg(where.text()));
+    bind_all(select, where.parameters);
+    Sha256 digest;
+    while (select.step()) {
+        const qint64 row = select.integer(0);
+        digest.add(QByteArrayView(reinterpret_cast<const char*>(&row), sizeof row));
+    }
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 }  // namespace
 
 QueryPage Library::query(const QueryOptions& options) const {
-    order_clause(options.order, false);  // an unknown order fails before any work
+    const PageOrder order(options.order);  // an unknown order fails before any work
     Connection db = connect();
     // The count and the page come from one snapshot of the catalogue, so a page counted from
     // the end of the order is the page counted from its start.
@@ -242,6 +128,10 @@ QueryPage Library::query(const QueryOptions& options) const {
         return value;
     };
     QList<Filter> filters;
+    const bool modified = options.date_field != QStringLiteral("capture");
+    const bool date_range = !options.date_from.isEmpty() || !options.date_to.isEmpty();
+    // Filters whose own index holds the path, on which a text can be tested in the index.
+    const bool path_indexed_filter = options.favorite || (modified && date_range);
 
     if (!options.search.isEmpty()) {
         Filter text;
@@ -280,19 +170,47 @@ QueryPage Library::query(const QueryOptions& options) const {
         // holds exactly the rows whose name or folder contains the text.
         if (characters >= 3 && search_index) {
             text.phrase = u'"' + QString(needle).replace(u'"', QStringLiteral("\"\"")) + u'"';
-            text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
-                return single_integer(
-                    db, QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
-                    {text.phrase});
-            });
-            text.hits_known = true;
+            if (path_indexed_filter) {
+                // Counted only up to the share past which the other filter's index drives and
+                // tests the text on the path it holds, before reading any row: the trigram
+                // index's rows would all be gathered first.
+                const qint64 some = remembered(QStringLiteral("some:") + text.phrase, [&] {
+                    return single_integer(db,
+                                          QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                                         "image_text WHERE image_text MATCH ? "
+                                                         "LIMIT ?)"),
+                                          {text.phrase, small_share + 1});
+                });
+                if (some > small_share) {
+                    text.phrase.clear();
+                } else {
+                    text.hits = some;
+                    text.hits_known = true;
+                }
+            } else {
+                text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
+                    return single_integer(
+                        db,
+                        QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
+                        {text.phrase});
+                });
+                text.hits_known = true;
+            }
         }
         if (!text.phrase.isEmpty()) {
             // Many hits: the other filters drive, and the hits are a set to look rows up in.
+            // Rows changed since the short texts were counted may hold the text through
+            // trigrams the phrase lacks: they join the set, and the exact test sorts them out.
+            const bool logged = short_text && short_text->rows_changed;
             const QString indexed =
-                QStringLiteral("%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?)")
-                    .arg(text.hits <= small_share ? QString() : QStringLiteral("+"));
+                QStringLiteral(
+                    "%1rowid IN (SELECT rowid FROM image_text WHERE image_text MATCH ?%2)")
+                    .arg(text.hits <= small_share ? QString() : QStringLiteral("+"),
+                         logged ? QStringLiteral(" UNION SELECT row FROM image_text_log WHERE row "
+                                                 "IS NOT NULL")
+                                : QString());
             text.counted.add(indexed, {text.phrase});
+            if (logged) text.counted.add(text.walked);
         } else {
             text.counted = text.walked;
         }
@@ -345,13 +263,19 @@ QueryPage Library::query(const QueryOptions& options) const {
     // disagree. The result is exactly that of comparing the local date of every row as text.
     // A bound without zero padding compares as text unlike the date it names ("2024-02-01" sorts
     // before "2024-1-5"), so it gets the plain comparison alone.
-    const bool modified = options.date_field != QStringLiteral("capture");
     const QString date_expression =
         modified ? QString::fromUtf8(MODIFIED_DATE) : QStringLiteral("captured");
     // The date's own index serves the page when it is also the order's.
     const QString walked_column =
         modified ? (recent ? QStringLiteral("mtime") : QStringLiteral("+mtime"))
                  : (capture_order ? QStringLiteral("captured") : QStringLiteral("+captured"));
+    // The local date of a time depends on the time zone, which may change between two pages,
+    // but only the times within two days of a bound can be in or out by the zone: the rows among
+    // them that the range keeps now stand for the zone in the keys of remembered counts and
+    // pages. A bound without padding compares every row's local date, and nothing is remembered.
+    QList<std::pair<qint64, qint64>> near_bounds;
+    Where local_dates;
+    bool remembered_dates = true;
     auto add_bound = [&](const QString& bound, bool from) {
         if (bound.isEmpty()) return;
         bool padded = false;
@@ -369,9 +293,12 @@ QueryPage Library::query(const QueryOptions& options) const {
             filter.counted.add(exact, {narrow, bound});
             filter.walked.add(raw.arg(walked_column), {wide});
             filter.walked.add(exact, {narrow, bound});
+            near_bounds.append(from ? std::pair{wide, narrow} : std::pair{narrow, wide});
+            local_dates.add(date_expression + comparison + u'?', {bound});
         } else if (modified) {
             filter.counted.add(date_expression + comparison + u'?', {bound});
             filter.walked = filter.counted;
+            remembered_dates = false;
         } else {
             filter.counted.add(QStringLiteral("captured") + comparison + u'?', {bound});
             filter.walked.add(walked_column + comparison + u'?', {bound});
@@ -382,35 +309,38 @@ QueryPage Library::query(const QueryOptions& options) const {
     add_bound(options.date_to, false);
 
     QueryPage result;
-    // A local calendar date depends on the time zone, which may change between two pages.
-    const bool local_dates =
-        modified && !(options.date_from.isEmpty() && options.date_to.isEmpty());
+    QString view = QStringList{QStringLiteral("total:"),
+                               options.search,
+                               options.favorite ? "1" : "0",
+                               options.ext,
+                               options.folder,
+                               options.date_from,
+                               options.date_to,
+                               options.date_field,
+                               options.location}
+                       .join(u'\u0000');
+    if (!near_bounds.isEmpty() && remembered_dates)
+        view += u'\u0000' + rows_near_bounds(db, near_bounds, local_dates);
     const auto count = [&] { return count_matching(db, filters, small_share); };
-    if (local_dates) {
-        result.total = count();
-    } else {
-        const QString key = QStringList{QStringLiteral("total:"),
-                                        options.search,
-                                        options.favorite ? "1" : "0",
-                                        options.ext,
-                                        options.folder,
-                                        options.date_from,
-                                        options.date_to,
-                                        options.date_field,
-                                        options.location}
-                                .join(u'\u0000');
-        result.total = remembered(key, count);
-    }
+    result.total = remembered_dates ? remembered(view, count) : count();
     const qint64 offset = options.page * options.limit;
     if (options.limit <= 0 || offset >= result.total) {
         db.commit();
         return result;
     }
-    // A page in the second half of the matches is read from the end of the order, reversed.
     const qint64 end = std::min(result.total, offset + options.limit);
-    const bool from_end = offset > result.total - end;
-    const qint64 skipped = from_end ? result.total - end : offset;
     const qint64 taken = end - offset;
+    // A page next to one read before at this state of the catalogue starts at that page's edge:
+    // after the last row of the page before it, or (read from the end) before the first row of
+    // the page after it. Otherwise a page in the second half of the matches is read from the end
+    // of the order, reversed.
+    view += u'\u0000' + options.order;
+    std::optional<OrderPlace> edge =
+        offset > 0 ? marks_->find(view, changes, offset - 1) : std::nullopt;
+    bool edge_after = edge.has_value();
+    if (!edge && end < result.total) edge = marks_->find(view, changes, end);
+    const bool from_end = edge ? !edge_after : offset > result.total - end;
+    const qint64 skipped = edge ? 0 : (from_end ? result.total - end : offset);
     // Walking the order's index passes about (skipped + taken) * rows / total rows; sorting
     // the matches found by their filters' indexes handles each match once, at a higher cost.
     const qint64 rows = std::max(rows_estimate, result.total);
@@ -426,8 +356,7 @@ QueryPage Library::query(const QueryOptions& options) const {
     // looked up and sorted. Rows without a capture date, last in the capture order, are left to
     // the other plans.
     QString bounded_column;
-    const bool date_range = !options.date_from.isEmpty() || !options.date_to.isEmpty();
-    if (date_range && result.total * CORRELATED_SHARE_DIVISOR <= rows) {
+    if (!edge && date_range && result.total * CORRELATED_SHARE_DIVISOR <= rows) {
         if (recent && !modified) bounded_column = QStringLiteral("mtime");
         if (capture_order && modified && !from_end) bounded_column = QStringLiteral("captured");
     }
@@ -467,31 +396,46 @@ QueryPage Library::query(const QueryOptions& options) const {
         for (const Filter& filter : filters)
             page.add(sort_matches ? filter.counted : filter.walked);
     }
-    const QString order = order_clause(options.order, from_end);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                      .arg(source, page.text(), order);
-    if (filters.isEmpty()) {
-        // Without filters the rows skipped are counted in the order's index alone, and only
-        // the page's rows are read.
-        sql = QStringLiteral(
-                  "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
-                  "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
-                  .arg(order);
-    }
-    Statement select = db.prepare(sql);
-    bind_all(select, page.parameters);
-    const int limit_index = static_cast<int>(page.parameters.size()) + 1;
-    select.bind(limit_index, taken);
-    select.bind(limit_index + 1, skipped);
-    const int columns = select.column_count();
-    QStringList names;
-    for (int i = 0; i < columns; ++i) names << select.column_name(i);
-    while (select.step()) {
-        CatalogueRow row;
-        for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
-        result.rows.append(row);
+    // The rows beyond a page's edge come in parts that an index can each seek to; the page
+    // takes them in turn until it is full.
+    const QList<PageOrder::Condition> parts = edge && source == QStringLiteral("images")
+                                                  ? order.beyond(*edge, edge_after, !sort_matches)
+                                                  : QList<PageOrder::Condition>{{}};
+    const QString clause = order.clause(from_end);
+    for (const PageOrder::Condition& part : parts) {
+        Where where = page;
+        if (!part.text.isEmpty()) where.add(part.text, part.parameters);
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                          .arg(source, where.text(), clause);
+        if (filters.isEmpty() && !edge) {
+            // Without filters the rows skipped are counted in the order's index alone, and only
+            // the page's rows are read.
+            sql = QStringLiteral(
+                      "SELECT * FROM images WHERE rowid IN (SELECT rowid FROM images "
+                      "ORDER BY %1 LIMIT ? OFFSET ?) ORDER BY %1")
+                      .arg(clause);
+        }
+        Statement select = db.prepare(sql);
+        bind_all(select, where.parameters);
+        const int limit_index = static_cast<int>(where.parameters.size()) + 1;
+        select.bind(limit_index, taken - result.rows.size());
+        select.bind(limit_index + 1, skipped);
+        const int columns = select.column_count();
+        QStringList names;
+        for (int i = 0; i < columns; ++i) names << select.column_name(i);
+        while (select.step()) {
+            CatalogueRow row;
+            for (int i = 0; i < columns; ++i) row.insert(names[i], select.value(i));
+            result.rows.append(row);
+        }
+        if (result.rows.size() >= taken) break;
     }
     if (from_end) std::reverse(result.rows.begin(), result.rows.end());
+    if (!result.rows.isEmpty() && remembered_dates) {
+        marks_->store(view, changes, offset, order.place_of(result.rows.front()));
+        marks_->store(view, changes, offset + result.rows.size() - 1,
+                      order.place_of(result.rows.back()));
+    }
     db.commit();
     return result;
 }

@@ -110,6 +110,36 @@ inline constexpr const char* SHORT_TEXTS =
     "  UPDATE image_text_changes SET count=count+1;\n"
     "END;\n";
 
+// The rows whose names or folders changed since the short texts were counted, one entry per
+// change that image_text_changes counts (the old and the new lower-cased texts, NULL for the side
+// that does not exist, and the row id of the new one), so that the counts stay usable while a
+// scan writes: a text's rows are its count plus what the entries add and take away. The entries
+// are kept only while counts exist and up to a limit; the counts are usable while the entries
+// are as many as the changes since counting. A recount empties the table. Code that does not
+// know it leaves it alone, and its recount (which does not empty it) leaves the entries fewer
+// than the changes, so they are not used.
+inline constexpr const char* SHORT_TEXT_CHANGES =
+    "CREATE TABLE IF NOT EXISTS image_text_log(row INTEGER, old_name TEXT, old_folder TEXT,"
+    " new_name TEXT, new_folder TEXT);\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_log_insert AFTER INSERT ON images\n"
+    "  WHEN (SELECT counted FROM image_text_changes) IS NOT NULL\n"
+    "   AND coalesce((SELECT max(rowid) FROM image_text_log),0)<16384 BEGIN\n"
+    "  INSERT INTO image_text_log(row,new_name,new_folder)\n"
+    "    VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_log_delete AFTER DELETE ON images\n"
+    "  WHEN (SELECT counted FROM image_text_changes) IS NOT NULL\n"
+    "   AND coalesce((SELECT max(rowid) FROM image_text_log),0)<16384 BEGIN\n"
+    "  INSERT INTO image_text_log(old_name,old_folder) VALUES(lower(old.name),lower(old.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_text_log_update AFTER UPDATE OF name,folder ON images\n"
+    "  WHEN (old.name IS NOT new.name OR old.folder IS NOT new.folder)\n"
+    "   AND (SELECT counted FROM image_text_changes) IS NOT NULL\n"
+    "   AND coalesce((SELECT max(rowid) FROM image_text_log),0)<16384 BEGIN\n"
+    "  INSERT INTO image_text_log(row,old_name,old_folder,new_name,new_folder)\n"
+    "    VALUES(new.rowid,lower(old.name),lower(old.folder),lower(new.name),lower(new.folder));\n"
+    "END;\n";
+
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,
 // seen, captured, latitude, longitude. `favorite` is never written, so it survives rescans.
 inline constexpr const char* UPSERT_IMAGE =

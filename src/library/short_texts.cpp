@@ -200,15 +200,35 @@ std::optional<Tally> tally_rows(Connection& db, const CancelFlag& cancel) {
 }  // namespace
 
 std::optional<ShortTexts::Count> ShortTexts::rows_holding(Connection& db, const QString& text) {
+    qint64 changes = 0;
     {
-        Statement current = db.prepare("SELECT count IS counted FROM image_text_changes");
-        if (!current.step() || current.integer(0) != 1) return std::nullopt;
+        // Usable when every change since the counting has its entry in the log.
+        Statement current = db.prepare(
+            "SELECT count-counted, count-counted=(SELECT count(*) FROM image_text_log)"
+            " FROM image_text_changes");
+        if (!current.step() || current.is_null(1) || current.integer(1) != 1) return std::nullopt;
+        changes = current.integer(0);
     }
-    Statement find = db.prepare("SELECT rows,trigrams FROM image_short_texts WHERE text=?");
-    find.bind(1, text);
-    // A text absent from the counts is in no row.
-    if (!find.step()) return Count{};
-    return Count{find.integer(0), find.is_null(1) ? QString() : find.text(1)};
+    Count count;
+    {
+        Statement find = db.prepare("SELECT rows,trigrams FROM image_short_texts WHERE text=?");
+        find.bind(1, text);
+        // A text absent from the counts was in no row.
+        if (find.step()) count = {find.integer(0), find.is_null(1) ? QString() : find.text(1)};
+    }
+    if (changes > 0) {
+        // Each entry adds the row when its new texts hold the text and takes it away when its
+        // old ones did.
+        Statement changed = db.prepare(
+            "SELECT coalesce(sum((coalesce(instr(new_name,?1),0)>0 OR "
+            "coalesce(instr(new_folder,?1),0)>0)"
+            " - (coalesce(instr(old_name,?1),0)>0 OR coalesce(instr(old_folder,?1),0)>0)),0)"
+            " FROM image_text_log");
+        changed.bind(1, text);
+        if (changed.step()) count.rows += changed.integer(0);
+        count.rows_changed = true;
+    }
+    return count;
 }
 
 void ShortTexts::refresh(Connection& db, const CancelFlag& cancel) {
@@ -234,6 +254,7 @@ void ShortTexts::refresh(Connection& db, const CancelFlag& cancel) {
         }
     }
     db.execute("DELETE FROM image_short_texts");
+    db.execute("DELETE FROM image_text_log");
     Statement insert =
         db.prepare("INSERT INTO image_short_texts(text,rows,trigrams) VALUES(?,?,?)");
     for (const auto& [key, rows] : tally->counts) {

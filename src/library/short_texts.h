@@ -12,7 +12,8 @@ namespace orvane::library {
 // The texts of one and two characters found in the lower-cased names and folders, each with the
 // number of rows whose name or folder holds it: the count of a search too short for the trigram
 // index, without reading every row. They are counted on a worker thread and stay valid while
-// no row is added, removed, renamed or moved (a counter kept by triggers, whoever writes).
+// no row is added, removed, renamed or moved (a counter kept by triggers, whoever writes), or
+// while the rows changed since are few enough to be logged (image_text_log) and counted apart.
 class ShortTexts {
   public:
     // The longest text, in characters, that the counts cover.
@@ -21,12 +22,17 @@ class ShortTexts {
     struct Count {
         qint64 rows = 0;
         // For a text held by few rows: a query of the trigram index that finds exactly those
-        // rows (every trigram of the catalogue that holds the text); else empty.
+        // rows (every trigram of the catalogue that holds the text) when they were counted;
+        // else empty.
         QString trigrams;
+        // Rows changed since the counting (their ids are in image_text_log): the trigrams may
+        // miss those of them that hold the text.
+        bool rows_changed = false;
     };
 
     // The rows whose lower-cased name or folder holds `text` (already lower-cased, one or two
-    // characters), when the counts are current; nothing when they are not.
+    // characters), from the counts and the changes logged since; nothing when there are no counts
+    // or changes were made that the log does not hold.
     static std::optional<Count> rows_holding(Connection& db, const QString& text);
 
     // Counts the texts again when rows changed since they were last counted. Reads every name

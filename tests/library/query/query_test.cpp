@@ -495,6 +495,150 @@ TEST_F(QueryEquivalence, ShortTextsGiveThePlainResult) {
     compare("renamed after counting");
     library.build_indexes();
     compare("counted again");
+    // Rows written after the counting, as a scan writes them: the counts and the rows changed
+    // since are taken together. A new row holds a letter no counted row has ("w"), another one
+    // a rare letter in a trigram the counted ones lack ("zqy").
+    struct Change {
+        const char* state;
+        const char* sql;
+    };
+    const Change changes[] = {
+        {"rows added after counting",
+         "INSERT INTO images(path,folder,name,ext,size,mtime,seen) VALUES"
+         "('/fotos/zqy.jpg','/fotos','zqy.jpg','jpg',1,1,'1'),"
+         "('/fotos/Wá/k.png','/fotos/Wá','k.png','png',1,2,'1'),('/q','/','q','',1,3,'1')"},
+        {"rows renamed and moved after counting",
+         "UPDATE images SET name='QZ'||rowid||'.jpg',path=folder||'/QZ'||rowid||'.jpg'"
+         " WHERE rowid%13=1 AND folder<>'/';"
+         "UPDATE images SET folder='/fotos/ñw',name=rowid||name,path='/fotos/ñw/'||rowid||name"
+         " WHERE rowid%17=2"},
+        {"rows removed after counting", "DELETE FROM images WHERE rowid%5=1"},
+    };
+    for (const Change& change : changes) {
+        {
+            Connection db = library.connect();
+            db.execute(change.sql);
+        }
+        compare(change.state);
+    }
+    // A recount by code that keeps no log of changes leaves the entries logged before it: the
+    // entries are then fewer than the changes since, and not taken.
+    {
+        Connection db = library.connect();
+        db.execute("UPDATE image_text_changes SET counted=count");
+        db.execute(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,seen) "
+            "VALUES('/fotos/w.jpg','/fotos','w.jpg','jpg',1,4,'1')");
+    }
+    compare("recounted without the log");
+    library.build_indexes();
+    // More changes than the log keeps: the counts are not used until the next counting.
+    {
+        Connection db = library.connect();
+        db.begin_write();
+        Statement insert = db.prepare(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,seen) "
+            "VALUES(?,'/muitas',?,'jpg',1,5,'1')");
+        for (int i = 0; i < 17000; ++i) {
+            const QString name = QString("m%1.jpg").arg(i);
+            insert.bind(1, "/muitas/" + name).bind(2, name);
+            insert.run();
+        }
+        db.commit();
+    }
+    compare("more changes than logged");
+}
+
+// The gallery steps from a page to the next or the one before, and each step starts at the edge
+// of the page read before it: every page of a walk in both directions is the plain one, also when
+// rows are written between two steps or the time zone changes under a modification-date range.
+TEST_F(QueryEquivalence, PagesSteppedFromTheirNeighboursGiveThePlainResult) {
+    std::mt19937 random(29);
+    fill(random);
+    struct Walk {
+        QueryOptions options;
+        const char* writes;  // run between the forward and the backward walk, or empty
+        const char* zone_after = nullptr;  // the zone of the backward walk, when it changes
+    };
+    const Walk walks[] = {
+        {{.order = "recent", .limit = 37}, ""},
+        {{.order = "name", .limit = 41}, ""},
+        {{.order = "size", .limit = 53}, ""},
+        {{.order = "capture", .limit = 29}, ""},  // rows without a capture date last
+        {{.search = "a", .order = "capture", .limit = 11}, ""},
+        {{.favorite = true, .order = "name", .limit = 7}, ""},
+        {{.order = "recent", .limit = 31, .folder = "/fotos"}, ""},
+        {{.order = "size", .limit = 23, .location = "no-gps"}, ""},
+        {{.order = "name", .limit = 43},
+         "UPDATE images SET name='0'||name,path=folder||'/0'||name WHERE rowid%9=4"},
+        {{.order = "recent", .limit = 37}, "DELETE FROM images WHERE rowid%10=3"},
+        {{.order = "capture", .limit = 29}, "UPDATE images SET captured=NULL WHERE rowid%8=5"},
+        {{.order = "size", .limit = 61, .date_from = "2018-11-03", .date_to = "2018-11-04"},
+         "",
+         "XYZ-14"},
+        {{.order = "recent", .limit = 19, .date_from = "2018-11-04"}, "", "UTC0"},
+        {{.order = "name", .limit = 17, .date_to = "2018-11-03"}, "", "XYZ+12"},
+    };
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(
+            QString("order %1 limit %2 search '%3' folder '%4' dates '%5'..'%6' after '%7'")
+                .arg(walk.options.order)
+                .arg(walk.options.limit)
+                .arg(walk.options.search, walk.options.folder, walk.options.date_from,
+                     walk.options.date_to, walk.writes)
+                .toStdString());
+        const testing::EnvGuard zone("TZ", "BRT3BRST,M11.1.0/0,M2.3.0/0");
+        tzset();
+        QueryOptions o = walk.options;
+        const qint64 pages = (expected(o).second + o.limit - 1) / o.limit;
+        ASSERT_GT(pages, 2);
+        for (o.page = 0; o.page < pages; ++o.page) expect_plain_result(library, o);
+        if (*walk.writes) {
+            Connection db = library.connect();
+            db.execute(walk.writes);
+        }
+        std::optional<testing::EnvGuard> other_zone;
+        if (walk.zone_after) {
+            other_zone.emplace("TZ", walk.zone_after);
+            tzset();
+        }
+        for (o.page = pages - 1; o.page >= 0; --o.page) expect_plain_result(library, o);
+        other_zone.reset();
+    }
+    tzset();
+}
+
+// The count of a modification-date range is remembered between pages, and must follow a change
+// of the time zone: a row an hour after midnight UTC is on the range's first day in one zone and
+// on the day before in another.
+TEST_F(Query, RememberedDateCountsFollowTheTimeZone) {
+    const qint64 jan1_utc = 1704067200LL;  // 2024-01-01 00:00 UTC
+    add({{.path = "/f/a.jpg", .mtime = (jan1_utc + 3600) * NS},
+         {.path = "/f/b.jpg", .mtime = (jan1_utc + 86400 + 43200) * NS},
+         {.path = "/f/c.jpg", .mtime = (jan1_utc + 2 * 86400 + 43200) * NS}});
+    const QueryOptions first{.order = "name", .limit = 1, .date_from = "2024-01-01"};
+    QueryOptions second = first;
+    second.page = 1;
+    struct Zone {
+        const char* tz;
+        QStringList paths;
+    };
+    const Zone zones[] = {{"UTC0", {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg"}},
+                          {"XYZ+3", {"/f/b.jpg", "/f/c.jpg"}},
+                          {"XYZ-14", {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg"}},
+                          {"XYZ+12", {"/f/b.jpg", "/f/c.jpg"}}};
+    for (const Zone& zone : zones) {
+        const testing::EnvGuard guard("TZ", zone.tz);
+        tzset();
+        const QueryPage page_one = library.query(first);
+        const QueryPage page_two = library.query(second);
+        SCOPED_TRACE(zone.tz);
+        EXPECT_EQ(page_one.total, zone.paths.size());
+        EXPECT_EQ(page_two.total, zone.paths.size());
+        ASSERT_EQ(page_two.rows.size(), 1);
+        EXPECT_EQ(page_two.rows[0].value("path").toString(), zone.paths[1]);
+    }
+    tzset();
 }
 
 TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
