@@ -30,7 +30,7 @@ const QString LOADING = QStringLiteral("Carregando…");
 constexpr std::chrono::milliseconds EARLY_WAIT_MS{250};
 // How long a full decode waits for the window's first frame at most (a window that is never
 // painted, such as a minimised one, must not hold it).
-constexpr int FIRST_FRAME_WAIT_MS = 300;
+constexpr int FIRST_FRAME_WAIT_MS = 1000;
 }  // namespace
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
