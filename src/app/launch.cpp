@@ -12,7 +12,6 @@
 #include "base/log.h"
 #include "base/resource.h"
 #include "decoders/decode.h"
-#include "theme/logo.h"
 #include "theme/style_sheet.h"
 #include "viewer/early_jpeg.h"
 #include "viewer/file_order.h"
@@ -90,9 +89,11 @@ int launch(int argc, char** argv, const QStringList& paths) {
     load_fonts();
     QApplication::setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(theme::QSS);
-    QApplication::setWindowIcon(theme::app_icon());
 
     viewer::MainWindow window;
+    // Other windows (the library, dialogs) take the main window's icon once it has one.
+    QObject::connect(&window, &viewer::MainWindow::firstFrameShown, &app,
+                     [&window] { QApplication::setWindowIcon(window.windowIcon()); });
     // The first photo is painted before its full decode.
     window.loader->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);

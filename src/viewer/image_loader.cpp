@@ -28,6 +28,9 @@ namespace {
 const QString LOADING = QStringLiteral("Carregando…");
 // How long opening the launch's photo may wait for its early decode to end.
 constexpr std::chrono::milliseconds EARLY_WAIT_MS{250};
+// How long a full decode waits for the window's first frame at most (a window that is never
+// painted, such as a minimised one, must not hold it).
+constexpr int FIRST_FRAME_WAIT_MS = 1000;
 }  // namespace
 
 ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
@@ -37,6 +40,9 @@ ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
     connect(&heap_timer_, &QTimer::timeout, this, [] { release_free_heap(); });
     connect(w_.loading_timer, &QTimer::timeout, this, [this] {
         if (!w_.closing) w_.show_toast(LOADING, 60000);
+    });
+    connect(&w_, &MainWindow::firstFrameShown, this, [this] {
+        if (held_ && held_->until_first_frame) release_held();
     });
     connect(w_.strip, &ThumbStrip::filled, this, [this] {
         if (!held_preload_) return;
@@ -185,6 +191,7 @@ bool ImageLoader::request_preview(const QString& path) {
 
 void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
     const bool current = path == w_.current_path();
+    bool painted = false;
     // Shown only while its file is current and nothing of it is on display yet; never cached.
     if (record->ok() && current && !(w_.current && w_.current->path == path)) {
         end_loading_notice();
@@ -192,16 +199,28 @@ void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
         w_.loading_timer->stop();
         // On the screen before the full decode starts taking the processor.
         w_.canvas->repaint();
+        painted = true;
     }
-    if (held_ && held_->path == path) {
-        // The quick picture is in (or failed): the full decode and the neighbours follow now.
-        const int direction = held_->direction;
-        held_.reset();
-        if (current) {
-            request(path, gen);
-            preload(direction);
-        }
+    if (!held_ || held_->path != path) return;
+    if (painted && !w_.first_frame_shown()) {
+        // A window not yet exposed paints nothing here: the picture reaches the screen with the
+        // window's first frame, which the full decode would slow down.
+        held_->until_first_frame = true;
+        QTimer::singleShot(FIRST_FRAME_WAIT_MS, this, [this, path] {
+            if (held_ && held_->path == path && held_->until_first_frame) release_held();
+        });
+        return;
     }
+    // The quick picture is in (or failed): the full decode and the neighbours follow now.
+    release_held();
+}
+
+void ImageLoader::release_held() {
+    if (!held_) return;
+    const Held held = *std::exchange(held_, std::nullopt);
+    if (held.path != w_.current_path()) return;
+    request(held.path, gen);
+    preload(held.direction);
 }
 
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {

@@ -66,7 +66,8 @@ class ImageLoader : public QObject {
     // When on, an image requested while nothing is on display is first painted from a quick
     // picture fitted to the canvas, replaced by its full decode when that arrives (the start of
     // the application turns it on). The full decode and the preloads are asked for once the quick
-    // picture is in, so that they do not take the processor from it.
+    // picture is in, and when it came before the window's first frame once that frame is on the
+    // screen, so that they do not take the processor from it.
     // early: the launch's decode of the photo it was asked for, used by that path's quick picture.
     void set_quick_first_paint(bool on, std::shared_ptr<EarlyJpeg> early = nullptr) {
         quick_first_paint_ = on;
@@ -84,6 +85,8 @@ class ImageLoader : public QObject {
     // Starts the quick picture of path; false when the canvas has no size yet.
     bool request_preview(const QString& path);
     void on_preview(const QString& path, const RecordPtr& record);
+    // The held image's full decode and preloads start now, if it is still the current one.
+    void release_held();
 
     MainWindow& w_;
     quint64 load_serial_ = 0;
@@ -94,6 +97,7 @@ class ImageLoader : public QObject {
     struct Held {
         QString path;
         int direction = 0;
+        bool until_first_frame = false;  // its quick picture waits for the first frame
     };
     std::optional<Held> held_;
     // Direction of a preload waiting for the strip's first view of a new list, if any.

@@ -73,7 +73,8 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     pool = make_pool(this, 2);
 
     setWindowTitle(QStringLiteral("Orvane Photos"));
-    setWindowIcon(theme::app_icon());
+    // The icon is drawn at seven sizes and sent to the window system whole: it follows the first
+    // frame (after_first_frame) rather than delaying it.
     setAcceptDrops(true);
     resize(initial_window_size(screen()->availableGeometry().size()));
     setMinimumSize(560, 400);
@@ -454,9 +455,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
     activateWindow();
 }
 
+void MainWindow::after_first_frame() {
+    if (first_frame_shown_) return;
+    first_frame_shown_ = true;
+    setWindowIcon(theme::app_icon());
+    emit firstFrameShown();
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The strip filters its own viewport and the presentation the canvas's mouse moves.
     if (watched == canvas && event->type() == QEvent::Resize) position_overlays();
+    // The canvas is painted with the rest of the window and the frame reaches the screen when
+    // that paint returns: a zero timer runs after it.
+    if (watched == canvas && event->type() == QEvent::Paint && !first_frame_pending_) {
+        first_frame_pending_ = true;
+        QTimer::singleShot(0, this, &MainWindow::after_first_frame);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

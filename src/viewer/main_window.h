@@ -142,6 +142,14 @@ class MainWindow : public QMainWindow {
     void develop_raw_full();
     void make_default_viewer();
 
+    // The first frame of the window is on the screen (false until then).
+    bool first_frame_shown() const { return first_frame_shown_; }
+
+  signals:
+    // Once, right after the first frame of the window was painted: what that frame does not show
+    // (the window icon) is set up from here on.
+    void firstFrameShown();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -150,9 +158,13 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void after_first_frame();
     void build_ui();
     QWidget* build_middle();
     void shutdown_pools();
+
+    bool first_frame_shown_ = false;
+    bool first_frame_pending_ = false;
 };
 
 }  // namespace orvane::viewer

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include "viewer/decode_cache.h"
+#include "viewer/early_jpeg.h"
 #include "viewer/empty_state.h"
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
@@ -182,6 +183,35 @@ TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullD
     ASSERT_TRUE(wait_until([&] { return w->current && !w->current->reduced; }));
     EXPECT_EQ(w->current->path, path);
     EXPECT_EQ(w->current->frames.first().size(), QSize(3200, 2400));
+    EXPECT_EQ(w->canvas->image().size(), QSize(3200, 2400));
+    w->pool->waitForDone();
+    orvane::viewer::LoadTask::before_decode = nullptr;
+}
+
+// As the launch opens its photo: shown and opened in one go, the early decode handed over. The
+// quick picture can be in before the window is exposed; the full decode must not start before
+// the frame that shows that picture.
+TEST_F(LoadingOrderTest, TheFullDecodeOfTheLaunchPhotoWaitsForTheFirstFrame) {
+    const QString path = QDir(folder()).filePath("photo.jpg");
+    QImage picture(3200, 2400, QImage::Format_RGB32);
+    picture.fill(QColor(200, 90, 40));
+    ASSERT_TRUE(picture.save(path, "JPG", 85));
+    auto early = std::make_shared<orvane::viewer::EarlyJpeg>(path, QSize(1280, 820));
+    ASSERT_TRUE(early->ready_within(std::chrono::milliseconds(5000)));
+    std::atomic<bool> first_frame = false;
+    std::atomic<bool> full_before_frame = false;
+    QObject::connect(w.get(), &orvane::viewer::MainWindow::firstFrameShown, w.get(),
+                     [&] { first_frame = true; });
+    orvane::viewer::LoadTask::before_decode = [&](const QString&) {
+        if (!first_frame) full_before_frame = true;
+    };
+    w->loader->set_quick_first_paint(true, std::move(early));
+    w->show();
+    w->open_path(path);
+
+    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->reduced; }));
+    EXPECT_TRUE(first_frame);
+    EXPECT_FALSE(full_before_frame);
     EXPECT_EQ(w->canvas->image().size(), QSize(3200, 2400));
     w->pool->waitForDone();
     orvane::viewer::LoadTask::before_decode = nullptr;

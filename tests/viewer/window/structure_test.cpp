@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -62,6 +63,24 @@ TEST_F(StructureTest, FirstStartGeometryAndMinimum) {
     EXPECT_EQ(w->minimumSize(), QSize(560, 400));
     EXPECT_EQ(w->windowTitle(), "Orvane Photos");
     EXPECT_TRUE(w->acceptDrops());
+}
+
+TEST_F(StructureTest, WindowIconFollowsTheFirstFrameOnce) {
+    QSignalSpy first_frame(w.get(), &MainWindow::firstFrameShown);
+    // Built but never painted: nothing of the deferred start has run.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->first_frame_shown());
+    EXPECT_TRUE(w->windowIcon().isNull());
+
+    w->show();
+    ASSERT_TRUE(wait_until([&] { return w->first_frame_shown(); }, 5000));
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_FALSE(w->windowIcon().pixmap(32, 32).isNull());
+    // Later frames start nothing again.
+    w->canvas->repaint();
+    w->resize(w->width() - 40, w->height());
+    QTest::qWait(50);
+    EXPECT_EQ(first_frame.count(), 1);
 }
 
 TEST(FirstWindowSize, FitsInTheScreensFreeArea) {
