@@ -100,6 +100,10 @@ template <typename T>
 void unpack_row(const U8* row, T* dst, std::size_t w, std::size_t units, std::size_t channels,
                 bool bgr) {
     const T* in = reinterpret_cast<const T*>(row);
+    if (units == channels && !bgr) {
+        std::memcpy(dst, in, w * units * sizeof(T));
+        return;
+    }
     for (std::size_t x = 0; x < w; ++x) {
         const T* p = in + x * units;
         for (std::size_t c = 0; c < channels; ++c) {
