@@ -114,15 +114,16 @@ inline float half_to_float(std::uint16_t h) {
 inline constexpr std::uint64_t MAX_ARRAY_PIXELS = 260'000'000;
 inline constexpr std::uint64_t MAX_ARRAY_BYTES = std::uint64_t(4) << 30;
 
-// The whole factor by which an image of this size is reduced to come within the display limit
-// (1 when it already does).
-inline int reduction_factor(std::uint64_t width, std::uint64_t height) {
+// The whole factor by which an image of this size is reduced to come within a pixel limit, the
+// display limit unless another is given (1 when it already does).
+inline int reduction_factor(std::uint64_t width, std::uint64_t height,
+                            std::uint64_t max_pixels = MAX_ARRAY_PIXELS) {
     const double pixels = double(width) * double(height);
-    if (pixels <= double(MAX_ARRAY_PIXELS)) return 1;
-    int factor = int(std::ceil(std::sqrt(pixels / double(MAX_ARRAY_PIXELS))));
+    if (pixels <= double(max_pixels)) return 1;
+    int factor = int(std::ceil(std::sqrt(pixels / double(max_pixels))));
     // Rounding must never leave the reduced image above the limit.
     while (double((width + factor - 1) / factor) * double((height + factor - 1) / factor) >
-           double(MAX_ARRAY_PIXELS))
+           double(max_pixels))
         ++factor;
     return factor;
 }

@@ -42,7 +42,9 @@ cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfi
 cmake_language(DEFER CALL add_executable orvane-jxr-helper
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_helper_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_native.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec_set/band_reducer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/decoding_scope.cpp)
 cmake_language(DEFER CALL target_include_directories orvane-jxr-helper PRIVATE ${PROJECT_SOURCE_DIR}/src)
 cmake_language(DEFER CALL target_link_libraries orvane-jxr-helper PRIVATE Qt6::Core PkgConfig::LIBJXR)
 cmake_language(DEFER CALL add_dependencies orvane_decoders orvane-jxr-helper)

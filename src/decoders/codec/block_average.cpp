@@ -1,10 +1,10 @@
 #include "decoders/codec/block_average.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
+
+#include "decoders/codec/block_sums.h"
 
 namespace orvane::decoders {
 namespace {
@@ -18,54 +18,6 @@ struct Shape {
     int in_height;
     int bands;
 };
-
-// Sums: 32 bits hold any block of 8-bit samples and a block of up to 256 x 256 16-bit ones.
-template <typename T>
-using Sum =
-    std::conditional_t<std::is_floating_point_v<T>, double,
-                       std::conditional_t<std::is_signed_v<T>, std::int64_t, std::uint64_t>>;
-template <typename T>
-using NarrowSum = std::conditional_t<
-    (sizeof(T) <= 2), std::conditional_t<std::is_signed_v<T>, std::int32_t, std::uint32_t>, Sum<T>>;
-
-template <typename T, typename S>
-T mean(S sum, S count) {
-    if constexpr (std::is_floating_point_v<T>) {
-        return T(sum / count);
-    } else if constexpr (std::is_signed_v<S>) {
-        return T(std::llround(double(sum) / double(count)));
-    } else {
-        return T((sum + count / 2) / count);
-    }
-}
-
-// One output row from rows [first, first + rows) of the input region: down the columns into
-// `column`, then across each block.
-template <typename T, typename S>
-void average_row(VipsRegion* in, int first, int rows, const Shape& s, int out_left, int out_width,
-                 std::vector<S>& column, T* out) {
-    const int bands = s.bands;
-    const int in_left = out_left * s.factor;
-    const int in_right = std::min(s.in_width, (out_left + out_width) * s.factor);
-    const std::size_t samples = std::size_t(in_right - in_left) * std::size_t(bands);
-    column.assign(samples, S(0));
-    S* sums = column.data();
-    for (int y = first; y < first + rows; ++y) {
-        const T* p = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, in_left, y));
-        for (std::size_t i = 0; i < samples; ++i) sums[i] += S(p[i]);
-    }
-    for (int x = 0; x < out_width; ++x) {
-        const int x0 = (out_left + x) * s.factor;
-        const int cols = std::min(s.factor, s.in_width - x0);
-        const S count = S(cols) * S(rows);
-        const S* block = sums + std::size_t(x0 - in_left) * std::size_t(bands);
-        for (int b = 0; b < bands; ++b) {
-            S sum = 0;
-            for (int c = 0; c < cols; ++c) sum += block[std::size_t(c) * std::size_t(bands) + b];
-            out[std::size_t(x) * std::size_t(bands) + b] = mean<T>(sum, count);
-        }
-    }
-}
 
 template <typename T, typename S>
 int generate_as(VipsRegion* out, VipsRegion* in, const Shape& s) {
@@ -84,8 +36,13 @@ int generate_as(VipsRegion* out, VipsRegion* in, const Shape& s) {
         for (int y = top; y < top + out_rows; ++y) {
             const int first = y * s.factor;
             const int rows = std::min(s.factor, s.in_height - first);
-            average_row<T, S>(in, first, rows, s, r.left, r.width, column,
-                              reinterpret_cast<T*>(VIPS_REGION_ADDR(out, r.left, y)));
+            const int in_left = r.left * s.factor;
+            block_sums::average_row<T, S>(
+                [in, in_left](int row) {
+                    return reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, in_left, row));
+                },
+                first, rows, s.in_width, s.bands, s.factor, r.left, r.width, column,
+                reinterpret_cast<T*>(VIPS_REGION_ADDR(out, r.left, y)));
         }
     }
     return 0;
@@ -94,12 +51,9 @@ int generate_as(VipsRegion* out, VipsRegion* in, const Shape& s) {
 template <typename T>
 int generate_for(VipsRegion* out, VipsRegion* in, const Shape& s) {
     // A block's sum must fit the narrow type: factor^2 x the largest sample.
-    if constexpr (sizeof(T) <= 2) {
-        constexpr double largest = double(1u << (8 * sizeof(T)));
-        if (double(s.factor) * double(s.factor) * largest < 2147483648.0)
-            return generate_as<T, NarrowSum<T>>(out, in, s);
-    }
-    return generate_as<T, Sum<T>>(out, in, s);
+    if (block_sums::narrow_fits<T>(s.factor))
+        return generate_as<T, block_sums::NarrowSum<T>>(out, in, s);
+    return generate_as<T, block_sums::Sum<T>>(out, in, s);
 }
 
 int generate(VipsRegion* out, void* seq, void* a, void* b, gboolean*) {

@@ -6,9 +6,6 @@
 namespace orvane::decoders {
 namespace {
 
-thread_local QString decoding_path;
-thread_local CancelFlag decoding_cancel;
-
 void on_eval(VipsImage* image, VipsProgress*, gpointer flag) {
     if (static_cast<const std::atomic<bool>*>(flag)->load()) vips_image_set_kill(image, TRUE);
 }
@@ -22,22 +19,8 @@ bool names_another_file(const QString& line, const QString& own_name) {
 
 }  // namespace
 
-DecodingScope::DecodingScope(const QString& path, CancelFlag cancel)
-    : previous_path_(decoding_path), previous_cancel_(decoding_cancel) {
-    decoding_path = path;
-    decoding_cancel = std::move(cancel);
-}
-
-DecodingScope::~DecodingScope() {
-    decoding_path = previous_path_;
-    decoding_cancel = previous_cancel_;
-}
-
-bool decoding_cancelled() {
-    return decoding_cancel && decoding_cancel->load();
-}
-
 void stop_when_cancelled(VipsImage* image) {
+    const CancelFlag& decoding_cancel = DecodingScope::current_cancel();
     if (!decoding_cancel || !image) return;
     vips_image_set_progress(image, TRUE);
     g_signal_connect(image, "eval", G_CALLBACK(on_eval),
@@ -55,6 +38,7 @@ QString one_line(const QString& text) {
 }
 
 QString codec_error_text(const vips::VError& error) {
+    const QString& decoding_path = DecodingScope::current_path();
     const QString own_name =
         decoding_path.isEmpty() ? QString() : QFileInfo(decoding_path).fileName();
     QStringList kept;

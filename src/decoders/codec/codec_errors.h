@@ -1,35 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
-
 #include <QString>
 
+#include "decoders/codec/decoding_scope.h"
 #include "decoders/codec/vips.h"
 
 namespace orvane::decoders {
 
 // libvips keeps one error buffer for the whole process: a failure on one thread can carry the
 // lines another thread's failure left there. These helpers make each decode's text its own.
-
-using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
-
-// Marks the file this thread decodes, and the flag that says nobody waits for it any more, until
-// the scope ends (decode() opens one per call).
-class DecodingScope {
-  public:
-    explicit DecodingScope(const QString& path, CancelFlag cancel = {});
-    ~DecodingScope();
-    DecodingScope(const DecodingScope&) = delete;
-    DecodingScope& operator=(const DecodingScope&) = delete;
-
-  private:
-    QString previous_path_;
-    CancelFlag previous_cancel_;
-};
-
-// True when the decode running on this thread was given up.
-bool decoding_cancelled();
 
 // Makes libvips stop computing the image (its kill flag, checked as it reports progress) as soon
 // as this thread's decode is given up. The image must not outlive the scope.

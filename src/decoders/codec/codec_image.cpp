@@ -12,6 +12,7 @@
 #include "decoders/codec/heif_repair.h"
 #include "decoders/codec/own_formats.h"
 #include "decoders/codec/stored_depth.h"
+#include "decoders/codec/tiff_error_watch.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -212,6 +213,7 @@ void initialize_codec_library() {
             vips_cache_set_max_files(0);
             vips_block_untrusted_set(FALSE);
             keep_tiff_handlers_safe();
+            TiffErrorWatch::install();
         }
     });
     if (!ok) throw LoadError(QStringLiteral("libvips indisponível"));
@@ -354,7 +356,11 @@ CodecImage CodecImage::open_with_magick(const QString& path) {
     source->path = path;
     source->loader = QStringLiteral("magickload");
     try {
+        // ImageMagick decodes the whole file here, on this thread.
+        const TiffErrorWatch watch;
         vips::VImage image = load(*source, 0, 1);
+        if (const QString lost = watch.lost_pixels(); !lost.isEmpty())
+            throw LoadError(QStringLiteral("pixels ilegíveis no TIFF (%1)").arg(lost));
         const QByteArray head = read_head(path, 1 << 16);
         source->stored = stored_depth(head, path);
         return CodecImage(source, image, format_from_loader(image, source->loader, head));

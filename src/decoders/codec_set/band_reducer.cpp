@@ -1,45 +1,52 @@
 #include "decoders/codec_set/band_reducer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include <glib.h>
-
-#include "decoders/codec/block_average.h"
-#include "decoders/codec/codec_errors.h"
-#include "decoders/codec/codec_image.h"
+#include "decoders/codec/block_sums.h"
+#include "decoders/codec/decoding_scope.h"
 
 namespace orvane::decoders {
 
 namespace {
 
-// The libvips sample format of a type that can be averaged in place, or VIPS_FORMAT_NOTSET.
-VipsBandFormat vips_format(SampleType type) {
+template <typename T>
+void average(const std::byte* in, std::size_t width, std::size_t rows, std::size_t channels,
+             int factor, std::byte* out) {
+    block_sums::average_band(reinterpret_cast<const T*>(in), int(width), int(rows), int(channels),
+                             factor, reinterpret_cast<T*>(out));
+}
+
+using Averager = void (*)(const std::byte*, std::size_t, std::size_t, std::size_t, int, std::byte*);
+
+// The block averaging of a sample type, none for the types that are not averaged.
+Averager averager(SampleType type) {
     switch (type) {
         case SampleType::UInt8:
-            return VIPS_FORMAT_UCHAR;
+            return average<std::uint8_t>;
         case SampleType::Int8:
-            return VIPS_FORMAT_CHAR;
+            return average<std::int8_t>;
         case SampleType::UInt16:
-            return VIPS_FORMAT_USHORT;
+            return average<std::uint16_t>;
         case SampleType::Int16:
-            return VIPS_FORMAT_SHORT;
+            return average<std::int16_t>;
         case SampleType::UInt32:
-            return VIPS_FORMAT_UINT;
+            return average<std::uint32_t>;
         case SampleType::Int32:
-            return VIPS_FORMAT_INT;
+            return average<std::int32_t>;
         case SampleType::Float32:
-            return VIPS_FORMAT_FLOAT;
+            return average<float>;
         case SampleType::Float64:
-            return VIPS_FORMAT_DOUBLE;
+            return average<double>;
         default:
-            return VIPS_FORMAT_NOTSET;
+            return nullptr;
     }
 }
 
 // Rows are gathered into bands of about this many bytes (a whole number of blocks high, one at
-// least) before each reduction, so that libvips' start-up cost is paid rarely.
+// least) before each reduction.
 constexpr std::size_t BAND_BYTES = std::size_t(8) << 20;
 
 std::vector<std::size_t> shape_of(std::size_t height, std::size_t width, std::size_t channels) {
@@ -51,12 +58,16 @@ std::vector<std::size_t> shape_of(std::size_t height, std::size_t width, std::si
 
 BandReducer::BandReducer(std::size_t width, std::size_t height, std::size_t channels,
                          SampleType type)
+    : BandReducer(width, height, channels, type, 0) {}
+
+BandReducer::BandReducer(std::size_t width, std::size_t height, std::size_t channels,
+                         SampleType type, int factor)
     : width_(width), height_(height), channels_(channels), type_(type) {
     if (width == 0 || height == 0 || channels == 0) throw LoadError(QStringLiteral("imagem vazia"));
     if (width > MAX_ARRAY_BYTES || height > MAX_ARRAY_BYTES || channels > 4096 ||
         width > MAX_ARRAY_BYTES / height)
         throw LoadError(QStringLiteral("imagem grande demais"));
-    factor_ = reduction_factor(width, height);
+    factor_ = factor > 0 ? factor : reduction_factor(width, height);
     out_width_ = (width + std::size_t(factor_) - 1) / std::size_t(factor_);
     out_height_ = (height + std::size_t(factor_) - 1) / std::size_t(factor_);
     SampleArray::check_size(out_width_, out_height_, channels, type);
@@ -64,9 +75,7 @@ BandReducer::BandReducer(std::size_t width, std::size_t height, std::size_t chan
         throw LoadError(QStringLiteral("imagem grande demais"));
     row_bytes_ = width * channels * sample_size(type);
     if (factor_ > 1) {
-        if (vips_format(type) == VIPS_FORMAT_NOTSET)
-            throw LoadError(QStringLiteral("imagem grande demais"));
-        initialize_codec_library();
+        if (!averager(type)) throw LoadError(QStringLiteral("imagem grande demais"));
         const std::size_t blocks =
             std::max<std::size_t>(1, BAND_BYTES / (row_bytes_ * std::size_t(factor_)));
         band_capacity_ = blocks * std::size_t(factor_);
@@ -97,23 +106,10 @@ void BandReducer::add_row(const void* samples) {
 void BandReducer::flush_band() {
     if (decoding_cancelled()) throw LoadError(QStringLiteral("abandonada"));
     const std::size_t first_row = (next_ - band_rows_) / std::size_t(factor_);
-    const std::size_t rows = (band_rows_ + std::size_t(factor_) - 1) / std::size_t(factor_);
-    const std::size_t out_row_bytes = out_width_ * channels_ * sample_size(type_);
-    try {
-        VipsImage* band =
-            vips_image_new_from_memory(band_.data(), band_rows_ * row_bytes_, int(width_),
-                                       int(band_rows_), int(channels_), vips_format(type_));
-        if (!band) throw vips::VError();
-        const vips::VImage reduced = shrink_blocks(vips::VImage(band, vips::STEAL), factor_);
-        if (std::size_t(reduced.width()) != out_width_ || std::size_t(reduced.height()) != rows)
-            throw LoadError(QStringLiteral("redução inesperada"));
-        std::size_t size = 0;
-        std::unique_ptr<void, decltype(&g_free)> pixels(reduced.write_to_memory(&size), &g_free);
-        if (size < out_row_bytes * rows) throw LoadError(QStringLiteral("redução inesperada"));
-        std::memcpy(out_.bytes() + first_row * out_row_bytes, pixels.get(), out_row_bytes * rows);
-    } catch (const vips::VError& error) {
-        throw LoadError(codec_error_text(error));
-    }
+    std::byte* out = out_.bytes() + first_row * out_width_ * channels_ * sample_size(type_);
+    const Averager reduce = averager(type_);
+    if (!reduce) throw LoadError(QStringLiteral("imagem grande demais"));
+    reduce(band_.data(), width_, band_rows_, channels_, factor_, out);
     band_rows_ = 0;
 }
 

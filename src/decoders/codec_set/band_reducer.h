@@ -17,6 +17,9 @@ class BandReducer {
     // Throws LoadError when even the reduced array would not fit, or when the sample type cannot
     // be averaged (only then; a type that needs no reduction is always accepted).
     BandReducer(std::size_t width, std::size_t height, std::size_t channels, SampleType type);
+    // The same with the factor given (1: rows kept as they are) instead of the display limit's.
+    BandReducer(std::size_t width, std::size_t height, std::size_t channels, SampleType type,
+                int factor);
 
     int factor() const { return factor_; }
     bool reducing() const { return factor_ > 1; }

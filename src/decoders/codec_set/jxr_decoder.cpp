@@ -31,10 +31,14 @@ QString helper_path() {
 }  // namespace
 
 SampleArray decode_jxr(const QByteArray& bytes) {
+    return decode_jxr(bytes, MAX_ARRAY_PIXELS);
+}
+
+SampleArray decode_jxr(const QByteArray& bytes, std::uint64_t max_pixels) {
     if (bytes.size() < 4 || std::memcmp(bytes.constData(), "II\xbc", 3) != 0)
         fail(QStringLiteral("não é JPEG XR"));
     QProcess helper;
-    helper.start(helper_path(), {});
+    helper.start(helper_path(), {QStringLiteral("--max-pixels"), QString::number(max_pixels)});
     if (!helper.waitForStarted(HELPER_TIMEOUT_MS))
         fail(QStringLiteral("decodificador indisponível"));
     helper.write(bytes);

@@ -1,8 +1,12 @@
 // orvane-jxr-helper: decodes one JPEG XR file read from standard input and writes the sample array
-// to standard output (see jxr_wire.h). Exit status 0 on success; otherwise 1 with the error text on
-// standard error. jxrlib can abort on damaged data; running it here keeps the viewer alive.
+// to standard output (see jxr_wire.h). "--max-pixels N" sets the pixel count above which the image
+// is decoded reduced (the display limit by default). Exit status 0 on success; otherwise 1 with the
+// error text on standard error. jxrlib can abort on damaged data; running it here keeps the viewer
+// alive.
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QByteArray>
 
@@ -24,7 +28,15 @@ bool write_all(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::uint64_t max_pixels = orvane::decoders::MAX_ARRAY_PIXELS;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--max-pixels") == 0 && i + 1 < argc) {
+            bool ok = false;
+            max_pixels = QByteArray(argv[++i]).toULongLong(&ok);
+            if (!ok || max_pixels == 0) max_pixels = orvane::decoders::MAX_ARRAY_PIXELS;
+        }
+    }
     // jxrlib prints every container tag it does not know on standard error; keep the real one
     // for our own message and send jxrlib's to /dev/null.
     const int errors = dup(STDERR_FILENO);
@@ -42,8 +54,9 @@ int main() {
         }
     }
     try {
-        return write_all(STDOUT_FILENO, orvane::decoders::pack_array(
-                                            orvane::decoders::decode_jxr_in_process(input)))
+        return write_all(STDOUT_FILENO,
+                         orvane::decoders::pack_array(
+                             orvane::decoders::decode_jxr_in_process(input, max_pixels)))
                    ? 0
                    : 1;
     } catch (const orvane::decoders::LoadError& e) {

@@ -45,6 +45,14 @@ QString write_exr(const QString& path, int w, int h, float value, float alpha = 
     return path;
 }
 
+// Decodes the bytes written to a file of that name in a folder of its own.
+Decoded decode_written(const QByteArray& bytes, const QString& name) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (!write_file(path, bytes)) return Decoded{};
+    return decode(path);
+}
+
 TEST(OpenExr, MiddleGreyThroughTheLoaderGives141) {
     QTemporaryDir dir;
     const Decoded record =
@@ -360,10 +368,7 @@ TEST(JpegLs, ImageAboveTheDisplayLimitIsReducedAfterDecoding) {
     }
 
     // Through the chain the record is marked reduced and gives the file's own size.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.jls"));
-    ASSERT_TRUE(write_file(path, file));
-    const Decoded record = decode(path);
+    const Decoded record = decode_written(file, QStringLiteral("large.jls"));
     ASSERT_TRUE(record.ok()) << record.error.toStdString();
     EXPECT_TRUE(record.reduced);
     EXPECT_EQ(record.width, 17000);
@@ -392,6 +397,76 @@ TEST(JpegXr, HelperAnswerKeepsTheSizeOfAReducedImage) {
     const QByteArray whole = pack_array(SampleArray({2, 3}, SampleType::UInt16));
     EXPECT_THROW(unpack_array(whole.chopped(1)), LoadError);
     EXPECT_THROW(unpack_array(whole.left(30)), LoadError);
+}
+
+// blocks.jxr: 64 x 48 in 16 x 16 blocks of one colour (column c, row r: 40 + 60 c, 30 + 80 r,
+// 200 - 50 c). Above a pixel limit the helper decodes at a reduced resolution of the format and
+// averages the rest, keeping the image's own size.
+TEST(JpegXr, AboveThePixelLimitTheImageIsDecodedReduced) {
+    const QByteArray file =
+        read_bytes(orvane::testing::fixture(QStringLiteral("codecs/blocks.jxr")));
+    const auto block = [](int c, int r) { return QColor(40 + 60 * c, 30 + 80 * r, 200 - 50 * c); };
+    struct Probe {
+        QPoint at;
+        QColor colour;
+    };
+    const struct {
+        std::uint64_t limit;
+        QSize size;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Within the limit: every pixel as stored.
+        {3072, {64, 48}, {{{0, 0}, block(0, 0)}, {{63, 47}, block(3, 2)}, {{17, 16}, block(1, 1)}}},
+        // Factor 2: decoded whole, averaged in 2 x 2 blocks as it streams.
+        {1000, {32, 24}, {{{0, 0}, block(0, 0)}, {{31, 23}, block(3, 2)}, {{8, 8}, block(1, 1)}}},
+        // Factors 4 and 16: the format's own quarter and sixteenth.
+        {200, {16, 12}, {{{4, 0}, block(1, 0)}, {{15, 11}, block(3, 2)}}},
+        {12, {4, 3}, {{{0, 0}, block(0, 0)}, {{1, 2}, block(1, 2)}, {{3, 1}, block(3, 1)}}},
+        // Factor 11: the quarter, then 3 x 3 blocks (a little smaller than the factor asks); a
+        // block across two colours is their average.
+        {30,
+         {6, 4},
+         {{{0, 0}, block(0, 0)},
+          {{5, 3}, block(3, 2)},
+          {{1, 0}, QColor(80, 30, 167)},
+          {{0, 1}, QColor(40, 83, 200)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const SampleArray array = decode_jxr(file, c.limit);
+        const QImage image = array_to_qimage(array);
+        ASSERT_EQ(image.size(), c.size);
+        EXPECT_EQ(array.reduced(), c.size != QSize(64, 48));
+        if (array.reduced()) {
+            EXPECT_EQ(array.original_width(), 64u);
+            EXPECT_EQ(array.original_height(), 48u);
+        }
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(image.pixelColor(probe.at).rgb(), probe.colour.rgb())
+                << probe.at.x() << ", " << probe.at.y();
+    }
+}
+
+// 17000 x 16000 grey quadrants (40, 200 / 120, 250), strongly quantised: through the chain the
+// record is marked reduced, shows half the size and reports the file's own.
+TEST(JpegXr, ImageAboveTheDisplayLimitIsShownReduced) {
+    const QByteArray file =
+        qUncompress(read_bytes(orvane::testing::fixture(QStringLiteral("codecs/big_grey.jxr.z"))));
+    ASSERT_FALSE(file.isEmpty());
+    const Decoded record = decode_written(file, QStringLiteral("big.jxr"));
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    EXPECT_TRUE(record.reduced);
+    EXPECT_EQ(QSize(record.width, record.height), QSize(17000, 16000));
+    const QImage& frame = record.frames.first();
+    ASSERT_EQ(frame.size(), QSize(8500, 8000));
+    EXPECT_EQ(record.format_name, QStringLiteral("JPEG XR"));
+    const struct {
+        QPoint at;
+        int level;
+    } quadrants[] = {
+        {{2000, 2000}, 40}, {{6500, 2000}, 200}, {{2000, 6000}, 120}, {{6500, 6000}, 250}};
+    for (const auto& q : quadrants)
+        EXPECT_NEAR(qGray(frame.pixel(q.at)), q.level, 4) << q.at.x() << ", " << q.at.y();
 }
 
 TEST(JpegLs, BadInputAndSamples) {

@@ -24,6 +24,7 @@
 #include "decoders/codec/heif_repair.h"
 #include "decoders/codec/stored_depth.h"
 #include "decoders/decode.h"
+#include "decoders/thumbnail.h"
 #include "support/test_paths.h"
 
 namespace orvane::decoders {
@@ -124,6 +125,28 @@ TEST(RealFiles, OldScannerAndPaintLayouts) {
         EXPECT_EQ(record.frames.first().pixelColor(c.probe).rgb(), c.colour.rgb())
             << c.name << " at " << c.probe.x() << ", " << c.probe.y();
     }
+}
+
+// A tiled TIFF with one tile whose compressed bytes are damaged: libvips' reader fails on it, and
+// the second reader (ImageMagick) must not turn it into a success with that tile black. Checked
+// with one and with several libvips worker threads, in the viewer's decode and the thumbnail path.
+TEST(RealFiles, TileThatCannotBeDecodedFailsTheDecode) {
+    initialize_decoders();
+    const int threads = vips_concurrency_get();
+    for (int concurrency : {1, 4}) {
+        vips_concurrency_set(concurrency);
+        const Decoded clean = decode(fixture(QStringLiteral("core/tiled.tif")));
+        ASSERT_TRUE(clean.ok()) << concurrency << ": " << clean.error.toStdString();
+        EXPECT_EQ(clean.frames.first().pixelColor(40, 20).rgb(), QColor(100, 100, 100).rgb());
+
+        const QString damaged = fixture(QStringLiteral("core/tiled_damaged.tif"));
+        const Decoded record = decode(damaged);
+        EXPECT_FALSE(record.ok()) << "threads " << concurrency;
+        EXPECT_TRUE(record.frames.isEmpty());
+        EXPECT_EQ(record.error, QStringLiteral("Formato não reconhecido ou arquivo danificado."));
+        EXPECT_TRUE(thumbnail(damaged, 32).isNull()) << "threads " << concurrency;
+    }
+    vips_concurrency_set(threads);
 }
 
 // libvips' buffer holds what every thread left there; a decode reports only its own lines.
