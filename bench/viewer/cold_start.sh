@@ -2,7 +2,8 @@
 # Cold start to a painted photo: the milliseconds from starting the viewer with a 6000 x 4000
 # JPEG until the photo appears on an Xvfb screen, measured by time-to-show (it samples the middle
 # of the screen). Anchor: feh with the same file in the same run (target at most 0.8 x feh);
-# qimgv is shown beside it. A comparison whose program is missing is skipped.
+# qimgv is shown beside it, and so is the program with the codecs linked in (bench_linked_program,
+# the way it was built before the codec module). A comparison whose program is missing is skipped.
 # usage: bench/viewer/cold_start.sh [RELEASE_BUILD_DIR] [ROUNDS]
 # TIME_TO_SHOW: the tool's C source (default ../shared/tools/time-to-show.c beside the checkout).
 set -eu
@@ -12,6 +13,7 @@ rounds=${2:-7}
 tool_src=${TIME_TO_SHOW:-$root/../shared/tools/time-to-show.c}
 display_num=${DISPLAY_NUM:-57}
 app=$build/orvane-photos
+linked=$build/bench/viewer/bench_linked_program
 
 work=$(mktemp -d)
 xvfb=
@@ -46,11 +48,15 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else prin
 : >"$work/ours"
 : >"$work/feh"
 : >"$work/qimgv"
+: >"$work/linked"
 i=0
 while [ "$i" -lt "$rounds" ]; do
     show_once "$app" "$work/photo.jpg" | grep -E '^[0-9]+$' >>"$work/ours" || true
     if command -v feh >/dev/null; then
         show_once feh "$work/photo.jpg" | grep -E '^[0-9]+$' >>"$work/feh" || true
+    fi
+    if [ -x "$linked" ]; then
+        show_once "$linked" "$work/photo.jpg" | grep -E '^[0-9]+$' >>"$work/linked" || true
     fi
     if command -v qimgv >/dev/null; then
         show_once qimgv "$work/photo.jpg" | grep -E '^[0-9]+$' >>"$work/qimgv" || true
@@ -61,6 +67,7 @@ done
 ours=$(median <"$work/ours")
 feh=$(median <"$work/feh")
 qimgv=$(median <"$work/qimgv")
+linked_ms=$(median <"$work/linked")
 echo "cold start to a painted 6000 x 4000 JPEG, median of $rounds (all: $(tr '\n' ' ' <"$work/ours"))"
 if [ "$feh" != "-" ] && [ "$ours" != "-" ]; then
     echo "  ours $ours ms = $(awk "BEGIN { printf \"%.2f\", $ours / $feh }") x feh ($feh ms; target <= 0.8 x)"
@@ -69,4 +76,7 @@ else
 fi
 if [ "$qimgv" != "-" ] && [ "$ours" != "-" ]; then
     echo "  qimgv $qimgv ms: ours = $(awk "BEGIN { printf \"%.2f\", $ours / $qimgv }") x qimgv"
+fi
+if [ "$linked_ms" != "-" ] && [ "$feh" != "-" ]; then
+    echo "  codecs linked in (as before the module): $linked_ms ms = $(awk "BEGIN { printf \"%.2f\", $linked_ms / $feh }") x feh"
 fi

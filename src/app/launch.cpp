@@ -4,14 +4,13 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "app/application.h"
 #include "app/single_instance.h"
 #include "base/log.h"
 #include "base/resource.h"
-#include "decoders/decode.h"
+#include "decoders/codec_module.h"
 #include "theme/style_sheet.h"
 #include "viewer/early_jpeg.h"
 #include "viewer/file_order.h"
@@ -56,9 +55,9 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QCoreApplication::setApplicationName(QStringLiteral("Orvane Photos"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brenvik"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane-photos"));
-    // With a photo to show, the decoders start on a worker once its quick picture is on the way:
-    // the first decode calls for them anyway, and they are not needed to paint a JPEG.
-    if (paths.isEmpty()) decoders::initialize_decoders();
+    // With a photo to show, the codec libraries are loaded on a worker once its quick picture is
+    // on the way: the first decode calls for them anyway, and they are not needed to paint a JPEG.
+    if (paths.isEmpty()) decoders::preload_codec_module();
 
     const bool single = viewer::Settings().get_bool(QStringLiteral("single_instance"));
     std::unique_ptr<SingleInstance> instance;
@@ -108,9 +107,7 @@ int launch(int argc, char** argv, const QStringList& paths) {
         window.open_paths(paths);
         // Also when nothing there needed decoding (a folder without images): the library routes
         // its messages to our log and the codecs are ready before the user reaches for them.
-        QTimer::singleShot(START_DECODERS_AFTER_MS, &app, [] {
-            QThreadPool::globalInstance()->start([] { decoders::initialize_decoders(); });
-        });
+        QTimer::singleShot(START_DECODERS_AFTER_MS, &app, [] { decoders::preload_codec_module(); });
     } else if (!resume.isEmpty() && QFileInfo(resume).isFile()) {
         window.open_path(resume);
     } else {

@@ -16,7 +16,7 @@
 #include "base/data_dir.h"
 #include "base/unhandled_failure.h"
 #include "base/version.h"
-#include "decoders/decode.h"
+#include "decoders/codec_module.h"
 
 namespace orvane::app {
 namespace {
@@ -66,10 +66,10 @@ QString report_line(bool ok, const QString& name, const QString& format, int wid
 int run_selftest(const QStringList& paths, std::FILE* out, bool network) {
     const QString folder = paths.isEmpty() ? QStringLiteral(".") : paths.first();
     const QStringList names = sorted_entries(folder);
-    decoders::initialize_decoders();
     int failures = 0;
     for (const QString& name : names) {
-        const decoders::Decoded record = decoders::decode(QDir(folder).filePath(name));
+        const decoders::Decoded record =
+            decoders::codec_module().decode(QDir(folder).filePath(name), {});
         const bool ok = record.ok();
         if (!ok) ++failures;
         write(out, report_line(ok, name, ok ? record.format_name : QString(), ok ? record.width : 0,

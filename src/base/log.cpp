@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,8 @@ const char* level_name(LogLevel level) {
     return "INFO";
 }
 
+std::atomic<LogForward> log_forward{nullptr};
+
 std::shared_ptr<RotatingLogFile> current_sink() {
     std::lock_guard lock(sink_mutex);
     return sink;
@@ -47,6 +50,10 @@ QString format_record(LogLevel level, const QString& logger, const QString& mess
 
 void Logger::log(LogLevel level, const QString& message) const {
     if (level < LogLevel::Info) return;
+    if (const LogForward forward = log_forward.load()) {
+        forward(level, name_, message);
+        return;
+    }
     if (auto file = current_sink()) {
         file->write_line(format_record(level, name_, message));
         return;
@@ -62,6 +69,10 @@ void set_log_file(const QString& path) {
     auto file = path.isEmpty() ? nullptr : std::make_shared<RotatingLogFile>(path);
     std::lock_guard lock(sink_mutex);
     sink = std::move(file);
+}
+
+void set_log_forward(LogForward forward) {
+    log_forward.store(forward);
 }
 
 void setup_logging() {

@@ -31,6 +31,11 @@ void setup_logging();
 // Sends the records to the given file instead (tests); an empty path restores standard error.
 void set_log_file(const QString& path);
 
+// Hands every record to `forward` instead of this copy's own sink (nullptr restores it). A module
+// loaded at run time carries its own copy of this log; the program hands it its records this way.
+using LogForward = void (*)(LogLevel level, const QString& logger, const QString& message);
+void set_log_forward(LogForward forward);
+
 // One formatted record line, without the line end: "2025-03-14 09:26:53,589 INFO name: message".
 QString format_record(LogLevel level, const QString& logger, const QString& message);
 

@@ -20,7 +20,7 @@
 #include <future>
 
 #include "base/data_dir.h"
-#include "decoders/thumbnail.h"
+#include "decoders/codec_module.h"
 #include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
 #include "gallery/gallery_model.h"
@@ -360,7 +360,8 @@ void Gallery::results(const QVariant& value) {
         start_task(
             pool,
             [first, number] {
-                return QVariant::fromValue(CoverReply{number, decoders::thumbnail(first, 1024)});
+                return QVariant::fromValue(
+                    CoverReply{number, decoders::codec_module().thumbnail(first, 1024)});
             },
             cover_signals_);
     }

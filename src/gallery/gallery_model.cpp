@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QThreadPool>
 
-#include "decoders/thumbnail.h"
+#include "decoders/codec_module.h"
 #include "gallery/task.h"
 
 namespace orvane::gallery {
@@ -13,7 +13,9 @@ GalleryModel::GalleryModel(const QString& cache_directory, QObject* parent)
       pool(new QThreadPool(this)),
       thumb_signals(new Signals(this)),
       cache(cache_directory),
-      maker(&decoders::thumbnail) {
+      maker([](const QString& path, int size) {
+          return decoders::codec_module().thumbnail(path, size);
+      }) {
     pool->setMaxThreadCount(2);
     QDir().mkpath(cache_directory);
     connect(thumb_signals, &Signals::result, this, &GalleryModel::ready);

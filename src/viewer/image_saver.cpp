@@ -12,17 +12,13 @@
 #include <QTimer>
 
 #include "base/log.h"
-#include "decoders/codec/codec_image.h"
-#include "decoders/format_registry.h"
-#include "decoders/prepare.h"
+#include "decoders/codec_module.h"
 #include "viewer/atomic_replace.h"
 #include "viewer/file_stamp.h"
 #include "viewer/image_canvas.h"
 #include "viewer/image_loader.h"
-#include "viewer/image_writer.h"
-#include "viewer/in_place_save.h"
 #include "viewer/main_window.h"
-#include "viewer/save_options.h"
+#include "viewer/save_target.h"
 #include "viewer/viewer_actions.h"
 
 namespace orvane::viewer {
@@ -58,11 +54,8 @@ bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_fi
     if (!w_.current || shown.isNull()) return false;
     const SaveTarget target = choose_save_target(chosen_path, chosen_filter);
     try {
-        decoders::initialize_codec_library();
-        const SavePlan plan =
-            save_options(target.format, decoders::qimage_to_raster(shown).image());
         replace_atomically(target.path, [&](const QString& temp) {
-            write_image(plan.image, target.format, plan.options, temp);
+            decoders::codec_module().write_image(shown, target.format, temp);
         });
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -105,7 +98,7 @@ void ImageSaver::save_in_place() {
     const int rotation = w_.canvas->rotation();
     const auto [flip_h, flip_v] = w_.canvas->flips();
     try {
-        save_turned(path, rotation, flip_h, flip_v);
+        decoders::codec_module().save_turned(path, rotation, flip_h, flip_v, true);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         logger().error(QStringLiteral("falha ao salvar no arquivo: ") + text);

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "base/unhandled_failure.h"
-#include "decoders/decode.h"
+#include "decoders/codec_module.h"
 #include "viewer/file_stamp.h"
 
 namespace orvane::viewer {
@@ -24,7 +24,7 @@ void LoadTask::run() {
     const std::optional<FileStamp> stamp = file_stamp(path_);
     if (before_decode) before_decode(path_);
     try {
-        static_cast<decoders::Decoded&>(*record) = decoders::decode(path_, options_);
+        static_cast<decoders::Decoded&>(*record) = decoders::codec_module().decode(path_, options_);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         app::Logger("orvanephotos.window")

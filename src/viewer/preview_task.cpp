@@ -4,9 +4,8 @@
 
 #include <QFileInfo>
 
-#include "decoders/decode.h"
+#include "decoders/codec_module.h"
 #include "decoders/format_registry.h"
-#include "decoders/thumbnail.h"
 #include "viewer/early_jpeg.h"
 #include "viewer/quick_jpeg.h"
 
@@ -45,8 +44,7 @@ void PreviewTask::run() {
     if (image.isNull() && !may_be_animated) image = quick_jpeg(path_, box_);
     if (image.isNull() && !may_be_animated) {
         // The launch leaves the decoders' start-up to the first decode: this may be it.
-        decoders::initialize_decoders();
-        image = decoders::thumbnail(path_, std::max(box_.width(), box_.height()));
+        image = decoders::codec_module().thumbnail(path_, std::max(box_.width(), box_.height()));
     }
     if (sig_) emit sig_->loaded(path_, quick_record(path_, image), PREVIEW_GENERATION);
 }

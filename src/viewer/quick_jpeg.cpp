@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTransform>
 
-#include "decoders/color/color_transform.h"
+#include "decoders/color/icc_profile.h"
 #include "viewer/jpeg_turn.h"
 
 namespace orvane::viewer {

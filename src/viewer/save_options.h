@@ -31,14 +31,4 @@ struct SavePlan {
 // transparent square of at most 256 pixels with every standard size not larger than it.
 SavePlan save_options(const QString& format, const vips::VImage& image);
 
-// What "save as" writes: the path (the chosen name, plus the format's extension when it has
-// none) and the encoder format, from the chosen name and the chosen filter text.
-struct SaveTarget {
-    QString path;
-    QString format;
-};
-SaveTarget choose_save_target(const QString& chosen_path, const QString& chosen_filter);
-// "JPEG (*.jpg);;PNG (*.png);;..."
-QString save_filters();
-
 }  // namespace orvane::viewer

@@ -1,6 +1,6 @@
 #include "viewer/thumb_task.h"
 
-#include "decoders/thumbnail.h"
+#include "decoders/codec_module.h"
 
 namespace orvane::viewer {
 
@@ -11,7 +11,7 @@ ThumbTask::ThumbTask(QString path, int generation, ViewerSignals* sig)
 
 void ThumbTask::run() {
     // thumbnail() never throws and reports failure as a null image.
-    const QImage image = decoders::thumbnail(path_, THUMB_SOURCE);
+    const QImage image = decoders::codec_module().thumbnail(path_, THUMB_SOURCE);
     if (sig_) emit sig_->thumb(path_, image, generation_);
 }
 

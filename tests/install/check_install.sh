@@ -20,7 +20,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
   cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
 # The layout.
-for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper; do
+for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper \
+  libexec/orvane-photos/orvane-codecs.so; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
 done
 for f in share/orvane-photos/assets/fonts/Inter-Regular.ttf share/doc/orvane-photos/OFL.txt \

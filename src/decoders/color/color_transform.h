@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "decoders/codec/codec_image.h"
+#include "decoders/color/icc_profile.h"
 
 namespace orvane::decoders {
 
@@ -32,18 +33,5 @@ class ColorTransform {
 };
 
 // Opens a profile from bytes, closing it when it goes out of scope.
-class IccProfile {
-  public:
-    explicit IccProfile(const QByteArray& bytes);
-    ~IccProfile();
-    IccProfile(const IccProfile&) = delete;
-    IccProfile& operator=(const IccProfile&) = delete;
-    cmsHPROFILE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    QString description() const;
-
-  private:
-    cmsHPROFILE handle_ = nullptr;
-};
 
 }  // namespace orvane::decoders

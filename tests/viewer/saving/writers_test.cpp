@@ -7,6 +7,7 @@
 #include "decoders/format_registry.h"
 #include "viewer/own_writers.h"
 #include "viewer/save_options.h"
+#include "viewer/save_target.h"
 
 using namespace orvane::viewer;
 

@@ -1,0 +1,46 @@
+#include "codecs/codec_provider.h"
+
+#include "decoders/decode.h"
+#include "decoders/prepare.h"
+#include "decoders/thumbnail.h"
+#include "viewer/image_writer.h"
+#include "viewer/in_place_save.h"
+#include "viewer/save_options.h"
+
+namespace orvane::codecs {
+
+void CodecProvider::initialize() const {
+    decoders::initialize_decoders();
+}
+
+decoders::Decoded CodecProvider::decode(const QString& path,
+                                        const decoders::DecodeOptions& options) const {
+    return decoders::decode(path, options);
+}
+
+QImage CodecProvider::thumbnail(const QString& path, int size) const {
+    initialize();
+    return decoders::thumbnail(path, size);
+}
+
+decoders::ExifFacts CodecProvider::exif_facts(const QString& path) const {
+    initialize();
+    return decoders::read_exif_facts(path);
+}
+
+void CodecProvider::write_image(const QImage& image, const QString& encoder,
+                                const QString& path) const {
+    initialize();
+    const viewer::SavePlan plan =
+        viewer::save_options(encoder, decoders::qimage_to_raster(image).image());
+    viewer::write_image(plan.image, encoder, plan.options, path);
+}
+
+bool CodecProvider::save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
+                                bool allow_lossless) const {
+    initialize();
+    return viewer::save_turned(path, rotation, flip_h, flip_v, allow_lossless) ==
+           viewer::SaveRoute::Lossless;
+}
+
+}  // namespace orvane::codecs

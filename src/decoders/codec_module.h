@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "base/log.h"
+#include "decoders/decoded.h"
+#include "decoders/metadata/exif_facts.h"
+
+namespace orvane::decoders {
+
+// Everything that needs the codec libraries (libvips, LibRaw, Exiv2, Poppler, libheif and the
+// rest). The program reaches them through this interface only, so that they can be loaded after
+// the first photo is on screen: linking them into the program would make every start wait for
+// the dynamic loader to map and bind all of them.
+class CodecModule {
+  public:
+    virtual ~CodecModule() = default;
+    // Readies the libraries (message routing, limits); idempotent and safe from any thread.
+    virtual void initialize() const = 0;
+    // Never throws: a failure is a record with an error.
+    virtual Decoded decode(const QString& path, const DecodeOptions& options) const = 0;
+    // Never throws: a failure is a null image.
+    virtual QImage thumbnail(const QString& path, int size) const = 0;
+    // Never throws: a file without a readable EXIF block gives `found == false`.
+    virtual ExifFacts exif_facts(const QString& path) const = 0;
+    // Writes `image` to `path` with the encoder of a save format (`SaveFormat::encoder`) and that
+    // format's options. Throws std::exception with a message for the user.
+    virtual void write_image(const QImage& image, const QString& encoder,
+                             const QString& path) const = 0;
+    // Turns and mirrors the file in place (through a temporary file and one rename); true when
+    // the compressed data was turned without loss. Throws std::exception with a message.
+    virtual bool save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
+                             bool allow_lossless) const = 0;
+};
+
+// What the program gives a loaded module: the sink of its log records.
+struct CodecHost {
+    app::LogForward log = nullptr;
+};
+
+// The module's entry point, exported by the loadable module under this name.
+using CodecModuleEntry = const CodecModule* (*)(const CodecHost* host);
+inline constexpr const char* CODEC_MODULE_ENTRY = "orvane_codec_module";
+
+// The codec module, loaded and initialised on first use; a caller on another thread waits for the
+// same load. When it cannot be loaded, an error is logged once and a stand-in answers every call
+// with a failure (decode errors, null thumbnails, no EXIF, writes that throw).
+const CodecModule& codec_module();
+
+// Loads the module file at `path` and asks it for its provider (not initialised); nullptr with a
+// reason in `error` when the file cannot be loaded or is not the codec module. A loaded module
+// stays loaded for the life of the process.
+const CodecModule* open_codec_module(const QString& path, QString& error);
+
+// Starts loading the module on a worker thread, so that the first decode finds it ready.
+void preload_codec_module();
+
+// Makes `module` the one codec_module() returns, without loading anything: for programs that link
+// the codecs in (tests, benchmarks). Called before the first codec_module().
+void provide_codec_module(const CodecModule* module);
+
+}  // namespace orvane::decoders
