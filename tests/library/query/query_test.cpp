@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <string_view>
 
 #include <QTemporaryDir>
 
@@ -753,6 +754,9 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     for (const char* tz : {"UTC0", "BRT3BRST,M11.1.0/0,M2.3.0/0", "XYZ-14"}) {
         const testing::EnvGuard zone("TZ", tz);
         tzset();
+        // The first zone runs before the short texts (and the three-character texts of many
+        // rows) are counted, the others after: texts beside other filters both ways.
+        if (std::string_view(tz) != "UTC0") library.build_indexes();
         for (int round = 0; round < 150; ++round) {
             auto pick = [&](const QStringList& list) { return list[random() % list.size()]; };
             QueryOptions o;
