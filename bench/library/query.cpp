@@ -74,9 +74,10 @@ int main(int argc, char** argv) {
         bool count_kept = false;
         enum class Writes {
             None,
-            Scan,       // a scan has written rows since the short texts were counted
-            LongScan,   // a scan has written more rows than the log of changes holds
-            Uncounted,  // the short texts were never counted (a catalogue of an older version)
+            Scan,            // a scan has written rows since the short texts were counted
+            LongScan,        // a scan has written more rows than the log of changes holds
+            LongScanUnkept,  // the same, without taking the log into the counts as it wrote
+            Uncounted,  // never counted (a catalogue of an older version, before its next scan)
         } writes = Writes::None;
         // The page before is read first, as the gallery steps from page to page.
         bool stepped = false;
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
          {.search = "img"},
          false,
          Writes::LongScan},
+        {"page+count, text 'a', 20,000 rows, log outgrown",
+         {.search = "a"},
+         false,
+         Writes::LongScanUnkept},
         {"page+count, text 'a', never counted", {.search = "a"}, false, Writes::Uncounted},
         {"page+count, text 'q', never counted", {.search = "q"}, false, Writes::Uncounted},
     };
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
         if (!QString::fromUtf8(c.figure).contains(only)) continue;
         if (c.writes == Writes::Scan) write_as_a_scan();
         if (c.writes == Writes::LongScan) write_as_a_long_scan(true);
+        if (c.writes == Writes::LongScanUnkept) write_as_a_long_scan(false);
         if (c.writes == Writes::Uncounted) forget_short_texts(true);
         library::QueryPage page;
         library::QueryOptions first_page = c.options;
@@ -252,7 +258,9 @@ int main(int argc, char** argv) {
                                    .arg(page.total)
                                    .arg(ms / TARGET_MS, 0, 'f', 2);
         bench::line(c.figure, ours, anchor, "< 50 ms", ms < TARGET_MS);
-        if (c.writes == Writes::Scan || c.writes == Writes::LongScan) undo_scan_writes();
+        if (c.writes == Writes::Scan || c.writes == Writes::LongScan ||
+            c.writes == Writes::LongScanUnkept)
+            undo_scan_writes();
         if (c.writes == Writes::Uncounted) forget_short_texts(false);
     }
     return 0;
