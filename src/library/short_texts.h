@@ -12,9 +12,10 @@ namespace orvane::library {
 // The texts of one and two characters found in the lower-cased names and folders, each with the
 // number of rows whose name or folder holds it: the count of a search too short for the trigram
 // index, without reading every row. The texts of three characters that many rows hold are
-// counted too: the trigram index finds their rows, but would read every one to count them. They are counted on a worker thread and stay valid while
-// no row is added, removed, renamed or moved (a counter kept by triggers, whoever writes), or
-// while the rows changed since are few enough to be logged (image_text_log) and counted apart.
+// counted too: the trigram index finds their rows, but would read every one to count them. They are
+// counted on a worker thread and stay valid while no row is added, removed, renamed or moved (a
+// counter kept by triggers, whoever writes), or while the rows changed since are few enough to be
+// logged (image_text_log) and counted apart.
 class ShortTexts {
   public:
     // The longest text, in characters, that the counts cover.
