@@ -4,6 +4,7 @@
 #include "bench_support.h"
 #include "library/library.h"
 #include "library/schema.h"
+#include "library/short_texts.h"
 #include "support/synthetic_catalogue.h"
 
 namespace {
@@ -73,8 +74,10 @@ int main(int argc, char** argv) {
         bool count_kept = false;
         enum class Writes {
             None,
-            Scan,       // a scan has written rows since the short texts were counted
-            FirstScan,  // the short texts were never counted, as during a first scan
+            Scan,            // a scan has written rows since the short texts were counted
+            LongScan,        // a scan has written more rows than the log of changes holds
+            LongScanUnkept,  // the same, without taking the log into the counts as it wrote
+            Uncounted,  // never counted (a catalogue of an older version, before its next scan)
         } writes = Writes::None;
         // The page before is read first, as the gallery steps from page to page.
         bool stepped = false;
@@ -151,15 +154,27 @@ int main(int argc, char** argv) {
         {"page+count, text 'x', during a scan", {.search = "x"}, false, Writes::Scan},
         {"page+count, text 'q', during a scan", {.search = "q"}, false, Writes::Scan},
         {"page+count, text 'pn', during a scan", {.search = "pn"}, false, Writes::Scan},
-        {"page+count, text 'a', never counted", {.search = "a"}, false, Writes::FirstScan},
-        {"page+count, text 'q', never counted", {.search = "q"}, false, Writes::FirstScan},
+        {"page+count, text 'a', 20,000 rows into a scan", {.search = "a"}, false, Writes::LongScan},
+        {"page+count, text 'q', 20,000 rows into a scan", {.search = "q"}, false, Writes::LongScan},
+        {"page+count, text 'img', 20,000 rows into a scan",
+         {.search = "img"},
+         false,
+         Writes::LongScan},
+        {"page+count, text 'a', 20,000 rows, log outgrown",
+         {.search = "a"},
+         false,
+         Writes::LongScanUnkept},
+        {"page+count, text 'a', never counted", {.search = "a"}, false, Writes::Uncounted},
+        {"page+count, text 'q', never counted", {.search = "q"}, false, Writes::Uncounted},
     };
-    // What a scan writes between two countings of the short texts: 4,000 new rows in batches
-    // (one of them holding the rare letter), and 1,000 rows renamed.
-    auto write_as_a_scan = [&] {
+    // New rows as a scan writes them: `batches` batches of 250 copies of existing rows in a new
+    // folder, each batch in its transaction, which first takes the log of changes into the
+    // counts of short texts when `keep_up` (as the scanner does).
+    auto write_new_rows = [&](int batches, bool keep_up) {
         library::Connection db = library.connect();
-        for (int batch = 0; batch < 16; ++batch) {
+        for (int batch = 0; batch < batches; ++batch) {
             db.begin_write();
+            if (keep_up) library::ShortTexts::keep_up(db);
             db.execute(QStringLiteral(
                            "INSERT INTO images(path,folder,name,ext,size,mtime,seen)"
                            " SELECT replace(path,'/home/ana/fotos/','/home/ana/novas/'),"
@@ -171,10 +186,19 @@ int main(int argc, char** argv) {
                            .constData());
             db.commit();
         }
+    };
+    // What a scan writes between two countings of the short texts: 4,000 new rows in batches
+    // (one of them holding the rare letter), and 1,000 rows renamed.
+    auto write_as_a_scan = [&] {
+        write_new_rows(16, false);
+        library::Connection db = library.connect();
         db.execute(
             "UPDATE images SET name='novo_'||name,path=folder||'/novo_'||name"
             " WHERE rowid BETWEEN 500000 AND 500999");
     };
+    // What a first scan writes past the log's limit: 20,000 new rows (one in 10,000 holding the
+    // rare letter).
+    auto write_as_a_long_scan = [&](bool keep_up) { write_new_rows(80, keep_up); };
     auto undo_scan_writes = [&] {
         {
             library::Connection db = library.connect();
@@ -190,6 +214,17 @@ int main(int argc, char** argv) {
         db.execute(forget ? "UPDATE image_text_changes SET counted=NULL"
                           : "UPDATE image_text_changes SET counted=count");
     };
+    // What taking the log in costs the scan: its 20,000 rows written with and without it.
+    if (QString("short texts kept up").contains(only)) {
+        const double plain = bench::seconds_of([&] { write_as_a_long_scan(false); });
+        undo_scan_writes();
+        const double kept_up = bench::seconds_of([&] { write_as_a_long_scan(true); });
+        undo_scan_writes();
+        bench::line("short texts kept up, 20,000 rows (scan)",
+                    QString("%1 s").arg(kept_up, 0, 'f', 2),
+                    QString("the same writes alone %1 s").arg(plain, 0, 'f', 2),
+                    "off the interface thread", true);
+    }
     auto forget_counts = [&] {
         library::Connection db = library.connect();
         db.execute(
@@ -199,7 +234,9 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         if (!QString::fromUtf8(c.figure).contains(only)) continue;
         if (c.writes == Writes::Scan) write_as_a_scan();
-        if (c.writes == Writes::FirstScan) forget_short_texts(true);
+        if (c.writes == Writes::LongScan) write_as_a_long_scan(true);
+        if (c.writes == Writes::LongScanUnkept) write_as_a_long_scan(false);
+        if (c.writes == Writes::Uncounted) forget_short_texts(true);
         library::QueryPage page;
         library::QueryOptions first_page = c.options;
         first_page.page = 0;
@@ -221,8 +258,10 @@ int main(int argc, char** argv) {
                                    .arg(page.total)
                                    .arg(ms / TARGET_MS, 0, 'f', 2);
         bench::line(c.figure, ours, anchor, "< 50 ms", ms < TARGET_MS);
-        if (c.writes == Writes::Scan) undo_scan_writes();
-        if (c.writes == Writes::FirstScan) forget_short_texts(false);
+        if (c.writes == Writes::Scan || c.writes == Writes::LongScan ||
+            c.writes == Writes::LongScanUnkept)
+            undo_scan_writes();
+        if (c.writes == Writes::Uncounted) forget_short_texts(false);
     }
     return 0;
 }

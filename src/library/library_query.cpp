@@ -143,15 +143,17 @@ QueryPage Library::query(const QueryOptions& options) const {
         const bool ascii_folding = like_folds_ascii_only(db);
         if (ascii_folding) {
             const QString pattern = like_pattern(needle);
-            text.walked.add(
-                QStringLiteral("path LIKE ? ESCAPE '\\' AND "
-                               "(name LIKE ? ESCAPE '\\' OR folder LIKE ? ESCAPE '\\')"),
-                {pattern, pattern, pattern});
+            text.on_path.add(QStringLiteral("path LIKE ? ESCAPE '\\'"), {pattern});
+            text.on_row.add(
+                QStringLiteral("(name LIKE ? ESCAPE '\\' OR folder LIKE ? ESCAPE '\\')"),
+                {pattern, pattern});
         } else {
-            text.walked.add(QStringLiteral("instr(lower(path),?)>0 AND "
-                                           "(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)"),
-                            {needle, needle, needle});
+            text.on_path.add(QStringLiteral("instr(lower(path),?)>0"), {needle});
+            text.on_row.add(QStringLiteral("(instr(lower(name),?)>0 OR instr(lower(folder),?)>0)"),
+                            {needle, needle});
         }
+        text.walked.add(text.on_path);
+        text.walked.add(text.on_row);
         const qsizetype characters = needle.toUcs4().size();
         const bool search_index = has_search_index(db);
         // One or two characters: the rows holding the text were counted, unless rows changed
@@ -166,6 +168,12 @@ QueryPage Library::query(const QueryOptions& options) const {
             // Held by few rows: the trigrams holding the text find them.
             if (search_index) text.phrase = short_text->trigrams;
         }
+        // Three characters that many rows hold were counted with the shorter texts: the
+        // trigram index would read every one of those rows to count them.
+        const std::optional<ShortTexts::Count> common_trigram =
+            characters == ShortTexts::LONGEST + 1 && ascii_folding
+                ? ShortTexts::rows_holding(db, needle)
+                : std::nullopt;
         // Three characters or more: the trigram index of the lower-cased names and folders
         // holds exactly the rows whose name or folder contains the text.
         if (characters >= 3 && search_index) {
@@ -174,13 +182,16 @@ QueryPage Library::query(const QueryOptions& options) const {
                 // Counted only up to the share past which the other filter's index drives and
                 // tests the text on the path it holds, before reading any row: the trigram
                 // index's rows would all be gathered first.
-                const qint64 some = remembered(QStringLiteral("some:") + text.phrase, [&] {
-                    return single_integer(db,
-                                          QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
-                                                         "image_text WHERE image_text MATCH ? "
-                                                         "LIMIT ?)"),
-                                          {text.phrase, small_share + 1});
-                });
+                const qint64 some =
+                    common_trigram
+                        ? std::min(common_trigram->rows, small_share + 1)
+                        : remembered(QStringLiteral("some:") + text.phrase, [&] {
+                              return single_integer(
+                                  db,
+                                  QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM image_text "
+                                                 "WHERE image_text MATCH ? LIMIT ?)"),
+                                  {text.phrase, small_share + 1});
+                          });
                 if (some > small_share) {
                     text.phrase.clear();
                 } else {
@@ -188,12 +199,15 @@ QueryPage Library::query(const QueryOptions& options) const {
                     text.hits_known = true;
                 }
             } else {
-                text.hits = remembered(QStringLiteral("hits:") + text.phrase, [&] {
-                    return single_integer(
-                        db,
-                        QStringLiteral("SELECT count(*) FROM image_text WHERE image_text MATCH ?"),
-                        {text.phrase});
-                });
+                text.hits = common_trigram ? common_trigram->rows
+                                           : remembered(QStringLiteral("hits:") + text.phrase, [&] {
+                                                 return single_integer(
+                                                     db,
+                                                     QStringLiteral("SELECT count(*) FROM "
+                                                                    "image_text WHERE image_text "
+                                                                    "MATCH ?"),
+                                                     {text.phrase});
+                                             });
                 text.hits_known = true;
             }
         }
@@ -218,6 +232,7 @@ QueryPage Library::query(const QueryOptions& options) const {
     }
     if (options.favorite) {
         Filter favorite;
+        favorite.path_indexed = true;
         favorite.counted.add(QStringLiteral("favorite=1"), {});
         // The favourites' partial index is in the recent order already.
         favorite.walked.add(recent ? QStringLiteral("favorite=1") : QStringLiteral("+favorite=1"),
@@ -289,6 +304,7 @@ QueryPage Library::query(const QueryOptions& options) const {
             const QString exact =
                 QStringLiteral("(mtime") + (from ? QStringLiteral(">=") : QStringLiteral("<")) +
                 QStringLiteral("? OR ") + date_expression + comparison + QStringLiteral("?)");
+            filter.path_indexed = true;
             filter.counted.add(raw.arg(QStringLiteral("mtime")), {wide});
             filter.counted.add(exact, {narrow, bound});
             filter.walked.add(raw.arg(walked_column), {wide});

@@ -1,5 +1,7 @@
 #include "library/query_filters.h"
 
+#include <algorithm>
+
 #include "library/path_forms.h"
 
 namespace orvane::library {
@@ -89,6 +91,32 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small
     }
     if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
         return count_subtree(db, filters[0].ranges, small_share);
+    // A text tested row by row beside a filter whose index holds the path: the rows that the
+    // index finds are tested on the path there, without reading them, and only those that pass
+    // are read, in the table's order rather than the index's, for the test of name and folder.
+    const auto text = std::find_if(filters.begin(), filters.end(), [](const Filter& filter) {
+        return filter.kind == Filter::Kind::Text && filter.phrase.isEmpty() &&
+               !filter.on_path.empty();
+    });
+    const bool path_indexed = std::any_of(filters.begin(), filters.end(),
+                                          [](const Filter& filter) { return filter.path_indexed; });
+    if (text != filters.end() && path_indexed) {
+        Where on_index;
+        Where on_rows;
+        for (const Filter& filter : filters) {
+            if (&filter == &*text) {
+                on_index.add(filter.on_path);
+                on_rows.add(filter.on_row);
+            } else {
+                (filter.path_indexed ? on_index : on_rows).add(filter.counted);
+            }
+        }
+        return single_integer(db,
+                              QStringLiteral("SELECT count(*) FROM images WHERE rowid IN (SELECT "
+                                             "rowid FROM images WHERE %1) AND %2")
+                                  .arg(on_index.text(), on_rows.text()),
+                              on_index.parameters + on_rows.parameters);
+    }
     Where where;
     for (const Filter& filter : filters) where.add(filter.counted);
     return single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE ") + where.text(),

@@ -54,6 +54,12 @@ struct Filter {
     Kind kind = Kind::Other;
     Where counted;
     Where walked;
+    // Text: the test on the path alone, which the indexes of the orders and dates hold, and the
+    // test that needs the row; `walked` is the two together.
+    Where on_path{};
+    Where on_row{};
+    // Favourites and modification dates: the filter's index holds the path too.
+    bool path_indexed = false;
     QString phrase{};         // Text: the trigram query, when the trigram index serves it
     qint64 hits = 0;          // Text: the rows holding the text, when known
     bool hits_known = false;  // Text: `hits` is the number of rows the text alone keeps

@@ -7,6 +7,7 @@
 #include "library/library_error.h"
 #include "library/path_forms.h"
 #include "library/schema.h"
+#include "library/short_texts.h"
 
 namespace orvane::library {
 namespace {
@@ -266,6 +267,9 @@ void Scanner::flush() {
 }
 
 void Scanner::write_pending() {
+    // The counts of short texts take in the rows written so far, in the same transaction, so
+    // that they stay usable through a scan that writes many rows (a first scan).
+    if (!batch_.empty()) ShortTexts::keep_up(*db_);
     Statement& upsert = statements_->upsert;
     for (const PendingRow& row : batch_) {
         upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <string_view>
 
 #include <QTemporaryDir>
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/short_texts.h"
 #include "support/env_guard.h"
 
 namespace orvane::library {
@@ -457,6 +459,19 @@ class QueryEquivalence : public Query {
         for (const CatalogueRow& row : got.rows) got_paths << row.value("path").toString();
         EXPECT_EQ(got_paths, page);
     }
+
+    // Each text alone, in two orders, through a new object: no count remembered from an earlier
+    // state of the catalogue.
+    void expect_plain_searches(const QStringList& searches, const char* state) {
+        const Library reader(library.path());
+        for (const QString& search : searches) {
+            for (const char* order : {"recent", "name"}) {
+                const QueryOptions o{.search = search, .order = order, .limit = 40};
+                SCOPED_TRACE(QString("%1: '%2' %3").arg(state, search, order).toStdString());
+                expect_plain_result(reader, o);
+            }
+        }
+    }
 };
 
 // Texts of one or two characters alone are counted from the short texts counted beforehand,
@@ -470,21 +485,12 @@ TEST_F(QueryEquivalence, ShortTextsGiveThePlainResult) {
          {.path = "/fotos/viagem/ñandu.jpg"},
          {.path = "/fotos/Ñandu.jpg"},
          {.path = "/ü/x.jpg"}});
-    const QStringList searches = {"a",  "A",  "x1", "É",  "é",  "ç",  "📷",   "j",
-                                  "pg", "G_", "/f", "/",  ".",  "%",  "_",   "\\",
-                                  "k",  "K",  "z",  "ão", "0",  "9.", "q\"", "\u212A",
-                                  "ñ",  "ña", "ü",  "/ü", "zq", "x1", "9"};
-    auto compare = [&](const char* state) {
-        // A new object each time: no count remembered from an earlier state.
-        const Library reader(library.path());
-        for (const QString& search : searches) {
-            for (const char* order : {"recent", "name"}) {
-                const QueryOptions o{.search = search, .order = order, .limit = 40};
-                SCOPED_TRACE(QString("%1: '%2' %3").arg(state, search, order).toStdString());
-                expect_plain_result(reader, o);
-            }
-        }
-    };
+    const QStringList searches = {"a", "A", "x1", "É", "é", "ç", "📷", "j", "pg", "G_", "/f", "/",
+                                  ".", "%", "_", "\\", "k", "K", "z", "ão", "0", "9.", "q\"",
+                                  "\u212A", "ñ", "ña", "ü", "/ü", "zq", "x1", "9",
+                                  // Three characters that many rows hold are counted too.
+                                  "jpg", "JPG", "fot", "os/", "ção", "zqy", "ada"};
+    auto compare = [&](const char* state) { expect_plain_searches(searches, state); };
     compare("not counted");
     library.build_indexes();
     compare("counted");
@@ -547,6 +553,95 @@ TEST_F(QueryEquivalence, ShortTextsGiveThePlainResult) {
         db.commit();
     }
     compare("more changes than logged");
+}
+
+// A scan that writes more rows than the log of changes holds (a first scan) takes the log into
+// the counts as it writes: the counts stay in use, equal those of a new counting, and the rare
+// texts of the new rows (one in a name too short for a trigram) are still found by trigrams.
+TEST_F(QueryEquivalence, CountsKeptUpThroughALongScanEqualANewCounting) {
+    std::mt19937 random(41);
+    fill(random);
+    library.build_indexes();
+    const QStringList names = {"w.jpg",  "wv.jpg", "IMG_7.JPG", QString::fromUtf8("ñu.png"),
+                               "zq.jpg", "a",      "Praia.heic"};
+    const QStringList folders = {"/novas", "/novas/vz", QString::fromUtf8("/novas/Ação"), "/"};
+    std::optional<ShortTexts::Count> during;
+    for (int batch = 0; batch < 80; ++batch) {
+        Connection db = library.connect();
+        db.begin_write();
+        // As the scanner: the log is taken in before each batch of rows is written.
+        ShortTexts::keep_up(db);
+        Statement insert = db.prepare(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,seen) VALUES(?,?,?,'jpg',1,?,'1')");
+        auto add_row = [&](const QString& folder, const QString& name) {
+            insert.bind(1, (folder == "/" ? folder : folder + "/") + name).bind(2, folder);
+            insert.bind(3, name).bind(4, static_cast<qint64>(random() % 1000));
+            insert.run();
+        };
+        for (int i = 0; i < 250; ++i) {
+            // One row in a hundred holds letters that no other row holds (y, k).
+            const QString name = random() % 100 == 0 ? "yk.jpg" : names[random() % names.size()];
+            add_row(folders[random() % folders.size()], QString::number(batch * 250 + i) + name);
+        }
+        // A name too short for a trigram, holding a rare letter.
+        if (batch == 40) add_row("/", "ky");
+        // Renames and removals among the rows, old and new.
+        db.execute(QString("UPDATE images SET name='Vx'||name,path=folder||'/Vx'||name"
+                           " WHERE rowid % 97 = %1 AND folder<>'/';"
+                           "DELETE FROM images WHERE rowid % 997 = %1")
+                       .arg(batch)
+                       .toUtf8()
+                       .constData());
+        db.commit();
+        if (batch == 70) {
+            Connection reader = library.connect();
+            during = ShortTexts::rows_holding(reader, "w");
+        }
+    }
+    ASSERT_GT(testing::row_count(library), 16384);
+    // Far more changes than the log holds were made: without the log taken in, no count would
+    // be usable.
+    EXPECT_TRUE(during.has_value());
+    {
+        Connection db = library.connect();
+        // "y" is also in the short name "ky"; "yk" only in names long enough.
+        const std::optional<ShortTexts::Count> rare = ShortTexts::rows_holding(db, "yk");
+        ASSERT_TRUE(rare.has_value());
+        EXPECT_FALSE(rare->trigrams.isEmpty());
+    }
+    expect_plain_searches({"w", "W", "v",  "wv", "zq", "q",   "ñ",   "ñu",  "ç",   "/n",  "x1", "a",
+                           "y", "k", "yk", "ky", "Y",  "jpg", "nov", "vas", "ção", "vx1", "yk."},
+                          "kept up through a long scan");
+    // The texts of one and two characters, all of them, as a new counting finds them; those of
+    // three characters that were counted, each with the rows that hold it.
+    auto counts = [&] {
+        Connection db = library.connect();
+        // What is still logged is taken in too.
+        db.begin_write();
+        ShortTexts::keep_up(db, 1);
+        db.commit();
+        QStringList short_texts;
+        Statement select = db.prepare("SELECT text,rows FROM image_short_texts ORDER BY text");
+        while (select.step()) {
+            const QString text = select.text(0);
+            const QString count = text + "=" + QString::number(select.integer(1));
+            if (text.toUcs4().size() < 3) {
+                short_texts << count;
+                continue;
+            }
+            const qint64 plain = testing::row_count(
+                library, "instr(lower(name),?1)>0 OR instr(lower(folder),?1)>0", {text});
+            EXPECT_EQ(count, text + "=" + QString::number(plain));
+        }
+        return short_texts;
+    };
+    const QStringList kept_up = counts();
+    {
+        Connection db = library.connect();
+        db.execute("UPDATE image_text_changes SET counted=NULL");
+    }
+    library.build_indexes();
+    EXPECT_EQ(kept_up, counts());
 }
 
 // The gallery steps from a page to the next or the one before, and each step starts at the edge
@@ -659,6 +754,9 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     for (const char* tz : {"UTC0", "BRT3BRST,M11.1.0/0,M2.3.0/0", "XYZ-14"}) {
         const testing::EnvGuard zone("TZ", tz);
         tzset();
+        // The first zone runs before the short texts (and the three-character texts of many
+        // rows) are counted, the others after: texts beside other filters both ways.
+        if (std::string_view(tz) != "UTC0") library.build_indexes();
         for (int round = 0; round < 150; ++round) {
             auto pick = [&](const QStringList& list) { return list[random() % list.size()]; };
             QueryOptions o;

@@ -15,6 +15,7 @@
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/scanner.h"
 #include "library/short_texts.h"
 
 // Every open() of the catalogue's own code passes through here: while a folder is watched, its
@@ -216,6 +217,32 @@ TEST_F(Scan, ScansAndSourceRemovalLeaveTheShortTextsCounted) {
     expect_counted("rescan");
     EXPECT_EQ(library.remove_root(root()), 2);
     expect_counted("source removed");
+}
+
+// A scan that writes more rows than the log of changes holds (a first scan of a large source)
+// takes the log into the counts as it goes: at its last report, before the counting at its end,
+// the log is short and the counts are in use and right.
+TEST_F(Scan, ALongScanKeepsTheShortTextsInUse) {
+    const QByteArray photo = library_fixture("no_exif.jpg");
+    constexpr int FILES = ShortTexts::KEEP_UP_ENTRIES + 500;
+    for (int i = 0; i < FILES; ++i)
+        write_file(path(QString("pasta%1/IMG_%2.jpg").arg(i / 1000).arg(i)), photo);
+    qint64 logged = -1;
+    std::optional<ShortTexts::Count> counted;
+    qint64 plain = -1;
+    library.scan({root()}, {}, [&](qint64 count, qint64, const QString&) {
+        if (count < FILES) return;
+        Connection db = library.connect();
+        Statement entries = db.prepare("SELECT count(*) FROM image_text_log");
+        logged = entries.step() ? entries.integer(0) : -1;
+        counted = ShortTexts::rows_holding(db, "9");
+        plain = row_count(library, "instr(lower(name),'9')>0 OR instr(lower(folder),'9')>0");
+    });
+    ASSERT_EQ(row_count(library), FILES);
+    EXPECT_GE(logged, 0);
+    EXPECT_LT(logged, ShortTexts::KEEP_UP_ENTRIES + BATCH_SIZE);
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_EQ(counted->rows, plain);
 }
 
 TEST_F(Scan, ASourceUnpluggedDuringTheScanKeepsItsRows) {
