@@ -20,7 +20,7 @@ using decoders::codec_module;
 namespace {
 
 QString fixture(const char* name) {
-    return testing::fixture(QString::fromUtf8(name));
+    return orvane::testing::fixture(QString::fromUtf8(name));
 }
 
 QString write_text(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
