@@ -20,10 +20,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
   cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
 # The layout.
-for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper \
-  libexec/orvane-photos/orvane-codecs.so; do
+for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
 done
+[ -s "$prefix/libexec/orvane-photos/orvane-codecs.so" ] || fail "the codec module is missing"
 for f in share/orvane-photos/assets/fonts/Inter-Regular.ttf share/doc/orvane-photos/OFL.txt \
   share/doc/orvane-photos/copyright share/applications/orvane-photos.desktop \
   share/metainfo/orvane-photos.metainfo.xml share/man/man1/orvane-photos.1.gz \
