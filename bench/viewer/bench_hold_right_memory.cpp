@@ -11,9 +11,9 @@
 
 #include "bench_support.h"
 #include "decoders/decode.h"
-#include "viewer/decode_cache.h"
-#include "viewer/image_loader.h"
-#include "viewer/main_window.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/window/main_window.h"
 
 using namespace orvane;
 

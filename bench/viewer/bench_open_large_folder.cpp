@@ -11,8 +11,8 @@
 
 #include "bench_support.h"
 #include "decoders/decode.h"
-#include "viewer/image_canvas.h"
-#include "viewer/main_window.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/window/main_window.h"
 
 using namespace orvane;
 

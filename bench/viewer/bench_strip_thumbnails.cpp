@@ -21,10 +21,10 @@
 
 #include "bench_support.h"
 #include "decoders/decode.h"
-#include "viewer/image_canvas.h"
-#include "viewer/main_window.h"
-#include "viewer/thumb_strip.h"
-#include "viewer/viewer_signals.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/window/main_window.h"
+#include "viewer/panels/thumb_strip.h"
+#include "viewer/window/viewer_signals.h"
 
 using namespace orvane;
 

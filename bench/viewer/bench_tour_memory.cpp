@@ -17,10 +17,10 @@
 #include "bench_support.h"
 #include "decoders/decode.h"
 #include "tour_folder.h"
-#include "viewer/decode_cache.h"
-#include "viewer/image_loader.h"
-#include "viewer/main_window.h"
-#include "viewer/page_player.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/window/main_window.h"
+#include "viewer/browsing/page_player.h"
 
 using namespace orvane;
 

@@ -12,11 +12,11 @@
 #include "base/resource.h"
 #include "decoders/codec_module.h"
 #include "theme/style_sheet.h"
-#include "viewer/early_jpeg.h"
-#include "viewer/file_order.h"
-#include "viewer/image_loader.h"
-#include "viewer/main_window.h"
-#include "viewer/settings.h"
+#include "viewer/loading/early_jpeg.h"
+#include "viewer/browsing/file_order.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/window/main_window.h"
+#include "settings/settings.h"
 
 namespace orvane::app {
 

@@ -7,8 +7,8 @@
 
 #include "base/log.h"
 #include "base/platform_flags.h"
-#include "viewer/file_order.h"
-#include "viewer/main_window.h"
+#include "viewer/browsing/file_order.h"
+#include "viewer/window/main_window.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -10,8 +10,8 @@
 
 #include "base/data_dir.h"
 #include "gallery/gallery.h"
-#include "viewer/main_window.h"
-#include "viewer/settings.h"
+#include "viewer/window/main_window.h"
+#include "settings/settings.h"
 
 namespace orvane::app {
 

@@ -3,9 +3,9 @@
 #include "decoders/decode.h"
 #include "decoders/prepare.h"
 #include "decoders/thumbnail.h"
-#include "viewer/image_writer.h"
-#include "viewer/in_place_save.h"
-#include "viewer/save_options.h"
+#include "viewer/saving/image_writer.h"
+#include "viewer/saving/in_place_save.h"
+#include "viewer/saving/save_options.h"
 
 namespace orvane::codecs {
 

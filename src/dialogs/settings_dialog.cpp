@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/background_labels.h"
-#include "viewer/settings.h"
+#include "settings/settings.h"
 
 namespace orvane::dialogs {
 

@@ -14,7 +14,7 @@
 #include "decoders/format_registry.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
-#include "viewer/settings.h"
+#include "settings/settings.h"
 
 using orvane::dialogs::AboutDialog;
 using orvane::dialogs::SettingsDialog;

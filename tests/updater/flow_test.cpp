@@ -21,14 +21,14 @@
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 #include "test_ca.h"
-#include "viewer/image_canvas.h"
-#include "viewer/main_window.h"
-#include "viewer/settings.h"
-#include "viewer/toast.h"
-#include "viewer/top_bar.h"
-#include "viewer/update_flow.h"
-#include "viewer/viewer_actions.h"
-#include "viewer/viewer_signals.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/window/main_window.h"
+#include "settings/settings.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/top_bar.h"
+#include "viewer/updates/update_flow.h"
+#include "viewer/window/viewer_actions.h"
+#include "viewer/window/viewer_signals.h"
 
 namespace orvane::viewer {
 namespace {

@@ -11,10 +11,10 @@
 #include "gallery/gallery_model.h"
 #include "gallery_test_support.h"
 #include "library/library.h"
-#include "viewer/main_window.h"
-#include "viewer/presentation.h"
-#include "viewer/settings.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/window/main_window.h"
+#include "viewer/window/presentation.h"
+#include "settings/settings.h"
+#include "viewer/window/viewer_actions.h"
 
 namespace orvane::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "viewer/decode_cache.h"
+#include "viewer/loading/decode_cache.h"
 
 using orvane::viewer::DecodeCache;
 using orvane::viewer::RecordPtr;

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "viewer/file_order.h"
-#include "viewer/natural_key.h"
+#include "viewer/browsing/file_order.h"
+#include "viewer/browsing/natural_key.h"
 
 using orvane::viewer::list_images;
 using orvane::viewer::natural_key;

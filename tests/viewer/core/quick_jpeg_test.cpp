@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "support/test_paths.h"
-#include "viewer/early_jpeg.h"
-#include "viewer/jpeg_turn.h"
-#include "viewer/quick_jpeg.h"
+#include "viewer/loading/early_jpeg.h"
+#include "viewer/saving/jpeg_turn.h"
+#include "viewer/loading/quick_jpeg.h"
 
 using orvane::testing::fixture;
 using namespace orvane::viewer;

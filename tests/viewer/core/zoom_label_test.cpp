@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "viewer/page_player.h"
+#include "viewer/browsing/page_player.h"
 
 TEST(ZoomLabel, WholePercentFromTenPercentOneDecimalBelow) {
     const std::pair<double, const char*> cases[] = {

@@ -20,8 +20,8 @@
 
 #include "decoders/codec/codec_image.h"
 #include "saving_support.h"
-#include "viewer/atomic_replace.h"
-#include "viewer/in_place_save.h"
+#include "viewer/saving/atomic_replace.h"
+#include "viewer/saving/in_place_save.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

@@ -5,9 +5,9 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/format_registry.h"
-#include "viewer/own_writers.h"
-#include "viewer/save_options.h"
-#include "viewer/save_target.h"
+#include "viewer/saving/own_writers.h"
+#include "viewer/saving/save_options.h"
+#include "viewer/saving/save_target.h"
 
 using namespace orvane::viewer;
 

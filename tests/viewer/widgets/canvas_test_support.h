@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "viewer/image_canvas.h"
+#include "viewer/canvas/image_canvas.h"
 
 namespace orvane::viewer::testing {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "canvas_test_support.h"
-#include "viewer/image_canvas.h"
+#include "viewer/canvas/image_canvas.h"
 
 namespace {
 

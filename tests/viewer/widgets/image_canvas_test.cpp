@@ -9,7 +9,7 @@
 
 #include "canvas_test_support.h"
 #include "theme/palette.h"
-#include "viewer/image_canvas.h"
+#include "viewer/canvas/image_canvas.h"
 
 namespace orvane::viewer {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "base/data_dir.h"
-#include "viewer/settings.h"
+#include "settings/settings.h"
 
 namespace orvane::viewer {
 namespace {

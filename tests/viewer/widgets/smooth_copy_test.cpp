@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "viewer/smooth_copy.h"
+#include "viewer/canvas/smooth_copy.h"
 
 namespace orvane::viewer {
 namespace {

@@ -11,15 +11,15 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "viewer/decode_cache.h"
-#include "viewer/early_jpeg.h"
-#include "viewer/empty_state.h"
-#include "viewer/image_canvas.h"
-#include "viewer/image_loader.h"
-#include "viewer/load_task.h"
-#include "viewer/preview_task.h"
-#include "viewer/viewer_actions.h"
-#include "viewer/viewer_signals.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/loading/early_jpeg.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/loading/load_task.h"
+#include "viewer/loading/preview_task.h"
+#include "viewer/window/viewer_actions.h"
+#include "viewer/window/viewer_signals.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

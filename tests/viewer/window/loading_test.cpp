@@ -5,13 +5,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "viewer/decode_cache.h"
-#include "viewer/empty_state.h"
-#include "viewer/image_canvas.h"
-#include "viewer/image_loader.h"
-#include "viewer/settings.h"
-#include "viewer/toast.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/image_loader.h"
+#include "settings/settings.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "viewer/image_loader.h"
-#include "viewer/navigator.h"
-#include "viewer/settings.h"
-#include "viewer/thumb_strip.h"
-#include "viewer/toast.h"
-#include "viewer/top_bar.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/browsing/navigator.h"
+#include "settings/settings.h"
+#include "viewer/panels/thumb_strip.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/top_bar.h"
+#include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

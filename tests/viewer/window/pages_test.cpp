@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "viewer/image_canvas.h"
-#include "viewer/image_loader.h"
-#include "viewer/page_player.h"
-#include "viewer/toast.h"
-#include "viewer/top_bar.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/browsing/page_player.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/top_bar.h"
+#include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

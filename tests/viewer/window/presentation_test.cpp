@@ -6,16 +6,16 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "viewer/empty_state.h"
-#include "viewer/image_canvas.h"
-#include "viewer/image_loader.h"
-#include "viewer/info_panel.h"
-#include "viewer/page_player.h"
-#include "viewer/presentation.h"
-#include "viewer/thumb_strip.h"
-#include "viewer/toast.h"
-#include "viewer/top_bar.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/panels/info_panel.h"
+#include "viewer/browsing/page_player.h"
+#include "viewer/window/presentation.h"
+#include "viewer/panels/thumb_strip.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/top_bar.h"
+#include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

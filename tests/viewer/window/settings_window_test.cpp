@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "dialogs/settings_dialog.h"
-#include "viewer/decode_cache.h"
-#include "viewer/image_canvas.h"
-#include "viewer/image_loader.h"
-#include "viewer/presentation.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/window/presentation.h"
 #include "window_fixture.h"
 
 using orvane::dialogs::SettingsDialog;

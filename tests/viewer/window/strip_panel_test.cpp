@@ -13,10 +13,10 @@
 #include <QWheelEvent>
 
 #include "support/test_paths.h"
-#include "viewer/image_loader.h"
-#include "viewer/info_panel.h"
-#include "viewer/thumb_strip.h"
-#include "viewer/viewer_actions.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/panels/info_panel.h"
+#include "viewer/panels/thumb_strip.h"
+#include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
 using orvane::decoders::GpsPosition;

@@ -15,16 +15,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "viewer/empty_state.h"
-#include "viewer/image_canvas.h"
-#include "viewer/info_panel.h"
-#include "viewer/settings.h"
-#include "viewer/thumb_strip.h"
-#include "viewer/toast.h"
-#include "viewer/top_bar.h"
-#include "viewer/viewer_actions.h"
-#include "viewer/viewer_menus.h"
-#include "viewer/window_size.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/panels/info_panel.h"
+#include "settings/settings.h"
+#include "viewer/panels/thumb_strip.h"
+#include "viewer/window/toast.h"
+#include "viewer/window/top_bar.h"
+#include "viewer/window/viewer_actions.h"
+#include "viewer/window/viewer_menus.h"
+#include "viewer/window/window_size.h"
 #include "window_fixture.h"
 
 using orvane::testing::wait_until;

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "support/test_paths.h"
-#include "viewer/settings.h"
+#include "settings/settings.h"
 
 namespace orvane::testing {
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "support/wait_until.h"
-#include "viewer/main_window.h"
+#include "viewer/window/main_window.h"
 
 namespace orvane::testing {
 

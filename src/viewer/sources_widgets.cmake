@@ -1,3 +1,0 @@
-list(APPEND ORVANE_VIEWER_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/image_canvas.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/smooth_copy.cpp)

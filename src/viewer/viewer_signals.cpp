@@ -1,9 +1,0 @@
-#include "viewer/viewer_signals.h"
-
-namespace orvane::viewer {
-
-ViewerSignals::ViewerSignals(QObject* parent) : QObject(parent) {
-    qRegisterMetaType<orvane::viewer::RecordPtr>("orvane::viewer::RecordPtr");
-}
-
-}  // namespace orvane::viewer

@@ -1,0 +1,85 @@
+#include "viewer/window/viewer_menus.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "theme/icons.h"
+#include "viewer/browsing/file_order.h"
+#include "viewer/window/main_window.h"
+#include "settings/settings.h"
+#include "viewer/window/viewer_actions.h"
+
+namespace orvane::viewer {
+
+ViewerMenus::ViewerMenus(MainWindow& window) : QObject(&window), w_(window) {}
+
+void ViewerMenus::fill_menu(QMenu* menu, bool full) {
+    ViewerActions& a = *w_.actions;
+    // Submenus of the previous filling are children of the menu: clear() would keep them.
+    for (QMenu* sub : menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
+    menu->clear();
+    menu->addActions({a.a_open, a.a_open_folder, a.a_library, a.a_check_updates});
+
+    if (full) {
+        QMenu* recent = menu->addMenu(QStringLiteral("Abertas recentemente"));
+        int added = 0;
+        for (const QString& path : w_.s->get_list(QStringLiteral("recent"))) {
+            if (added >= RECENT_IN_MENU) break;
+            if (path.isEmpty() || !QFileInfo::exists(path)) continue;
+            QAction* entry = recent->addAction(display_name(path));
+            connect(entry, &QAction::triggered, &w_, [this, path] { w_.open_path(path); });
+            ++added;
+        }
+        recent->setEnabled(added > 0);
+    }
+    menu->addSeparator();
+
+    if (w_.image_present()) {
+        QMenu* copy = menu->addMenu(theme::icon(QStringLiteral("copy")), QStringLiteral("Copiar"));
+        copy->addActions({a.a_copy, a.a_copy_file, a.a_copy_path});
+        QMenu* turn = menu->addMenu(theme::icon(QStringLiteral("rotate-right")),
+                                    QStringLiteral("Girar e espelhar"));
+        turn->addActions({a.a_rot_l, a.a_rot_r, a.a_flip_h, a.a_flip_v});
+        menu->addSeparator();
+        if (a.a_save->isEnabled()) menu->addAction(a.a_save);
+        menu->addActions({a.a_save_as, a.a_print});
+        menu->addSeparator();
+        menu->addActions({a.a_rename, a.a_reveal, a.a_open_with, a.a_wallpaper, a.a_delete});
+        if (w_.current->raw_preview) {
+            menu->addSeparator();
+            menu->addAction(a.a_raw_full);
+        }
+        menu->addSeparator();
+    } else if (w_.index >= 0) {
+        menu->addActions({a.a_reveal, a.a_delete});
+        menu->addSeparator();
+    }
+
+    QMenu* sort = menu->addMenu(theme::icon(QStringLiteral("sort")), QStringLiteral("Ordenar por"));
+    for (const auto& [key, action] : a.sort_actions) sort->addAction(action);
+    sort->addSeparator();
+    sort->addAction(a.a_sort_desc);
+
+    QMenu* background = menu->addMenu(QStringLiteral("Fundo"));
+    for (const auto& [key, action] : a.bg_actions) background->addAction(action);
+
+    menu->addActions({a.a_slide, a.a_full});
+    menu->addSeparator();
+    menu->addAction(a.a_settings);
+    if (full) {
+        menu->addActions({a.a_default, a.a_about});
+        menu->addSeparator();
+        menu->addAction(a.a_quit);
+    }
+}
+
+void ViewerMenus::context_menu(const QPoint& global_pos) {
+    auto* menu = new QMenu(&w_);
+    fill_menu(menu, false);
+    menu->exec(global_pos);
+    menu->deleteLater();
+}
+
+}  // namespace orvane::viewer
