@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,18 +45,24 @@ class HashIndex {
     std::vector<HashMatch> near(std::uint64_t hash, int distance) const;
 
     // Every pair of entries within `distance` of each other, each pair once, ordered by (a, b).
-    // `progress` gets (done, total) in parts of the work, at most about every 0.1 s; a set cancel
-    // flag ends the search early with the pairs found so far.
+    // The work is shared by up to `threads` threads of its own (the calling thread waits).
+    // `progress` gets (done, total) in parts of the work on the calling thread, at most about
+    // every 0.1 s; a set cancel flag ends the search early with the pairs found so far.
     std::vector<HashPair> pairs(int distance, const CancelFlag& cancel = {},
-                                const std::function<void(qint64, qint64)>& progress = {}) const;
+                                const std::function<void(qint64, qint64)>& progress = {},
+                                int threads = 4) const;
 
   private:
     static constexpr int PARTS = 4;
     static constexpr int PART_VALUES = 1 << 16;
     struct Part {
-        std::vector<std::uint32_t> starts;  // PART_VALUES + 1 offsets into `order`
-        std::vector<HashEntry> order;       // the entries sorted by this part's value
+        std::vector<std::uint32_t> starts;  // PART_VALUES + 1 offsets into the two below
+        std::vector<std::uint64_t> hashes;  // the entries sorted by this part's value
+        std::vector<std::int64_t> ids;
     };
+    // The pairs found through part `part` among the values [first, last) of that part.
+    void pairs_in(int part, unsigned first, unsigned last, int distance, const CancelFlag& cancel,
+                  std::atomic<qint64>& done, std::vector<HashPair>& out) const;
     static unsigned part_of(std::uint64_t hash, int part) {
         return static_cast<unsigned>(hash >> (16 * part)) & 0xffffu;
     }

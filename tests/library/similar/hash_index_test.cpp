@@ -8,6 +8,7 @@
 
 #include "library/hash_index.h"
 #include "library/perceptual_hash.h"
+#include "library/similar_groups.h"
 
 namespace orvane::library {
 namespace {
@@ -104,6 +105,33 @@ TEST(HashIndex, ASetCancelFlagStopsThePairSearchAndProgressReachesTheEnd) {
     });
     EXPECT_LT(none.size(), all.size());
     EXPECT_FALSE(reported_end);
+}
+
+TEST(SimilarGroups, ChainsOfNearPairsJoinOneGroupLargestFirst) {
+    struct Case {
+        const char* name;
+        std::vector<HashPair> pairs;
+        std::vector<std::vector<std::int64_t>> groups;
+        std::vector<int> closest;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, {}},
+        {"one pair", {{4, 9, 3}}, {{4, 9}}, {3}},
+        {"a chain", {{1, 2, 5}, {2, 3, 2}, {3, 7, 6}}, {{1, 2, 3, 7}}, {2}},
+        {"two groups, the larger first",
+         {{20, 21, 1}, {5, 6, 4}, {6, 8, 0}},
+         {{5, 6, 8}, {20, 21}},
+         {0, 1}},
+        {"equal sizes by first id", {{30, 31, 2}, {10, 11, 2}}, {{10, 11}, {30, 31}}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        const auto groups = group_similar(c.pairs);
+        ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(groups[i].ids, c.groups[i]) << c.name;
+            EXPECT_EQ(groups[i].closest, c.closest[i]) << c.name;
+        }
+    }
 }
 
 }  // namespace
