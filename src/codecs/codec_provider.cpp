@@ -1,6 +1,7 @@
 #include "codecs/codec_provider.h"
 
 #include "decoders/decode.h"
+#include "decoders/metadata/embedded_thumbnail.h"
 #include "decoders/prepare.h"
 #include "decoders/thumbnail.h"
 #include "viewer/saving/image_writer.h"
@@ -20,6 +21,13 @@ decoders::Decoded CodecProvider::decode(const QString& path,
 
 QImage CodecProvider::thumbnail(const QString& path, int size) const {
     initialize();
+    return decoders::thumbnail(path, size);
+}
+
+QImage CodecProvider::comparison_picture(const QString& path, int size) const {
+    initialize();
+    QImage embedded = decoders::embedded_thumbnail(path);
+    if (!embedded.isNull()) return embedded;
     return decoders::thumbnail(path, size);
 }
 

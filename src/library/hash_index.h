@@ -52,8 +52,15 @@ class HashIndex {
                                 const std::function<void(qint64, qint64)>& progress = {},
                                 int threads = 4) const;
 
-  private:
+    // The fingerprint is cut into this many parts of 16 bits; part p is bits 16p to 16p + 15.
     static constexpr int PARTS = 4;
+    static unsigned part_of(std::uint64_t hash, int part) {
+        return static_cast<unsigned>(hash >> (16 * part)) & 0xffffu;
+    }
+    // Every 16-bit value within `radius` bits of `value`, `value` first.
+    static void values_near(unsigned value, int radius, std::vector<unsigned>& out);
+
+  private:
     static constexpr int PART_VALUES = 1 << 16;
     struct Part {
         std::vector<std::uint32_t> starts;  // PART_VALUES + 1 offsets into the two below
@@ -63,11 +70,6 @@ class HashIndex {
     // The pairs found through part `part` among the values [first, last) of that part.
     void pairs_in(int part, unsigned first, unsigned last, int distance, const CancelFlag& cancel,
                   std::atomic<qint64>& done, std::vector<HashPair>& out) const;
-    static unsigned part_of(std::uint64_t hash, int part) {
-        return static_cast<unsigned>(hash >> (16 * part)) & 0xffffu;
-    }
-    // Every 16-bit value within `radius` bits of `value`.
-    static void values_near(unsigned value, int radius, std::vector<unsigned>& out);
 
     std::vector<HashEntry> entries_;
     Part parts_[PARTS];
