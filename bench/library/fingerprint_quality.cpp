@@ -3,29 +3,21 @@
 // another subject (false matches), for our DCT fingerprint beside the two common simpler ones, an
 // average hash and a difference hash, at the library's default distance and around it. SHOW=1 in
 // the environment lists the pairs of different subjects found within 10 bits.
-#include <QBuffer>
-#include <QDirIterator>
-#include <QImageReader>
 
-#include <cmath>
 #include <functional>
 
 #include "bench_support.h"
 #include "library/perceptual_hash.h"
+#include "photo_set.h"
 
 namespace {
 
 using namespace orvane;
 using Hash = std::function<std::optional<std::uint64_t>(const QImage&)>;
 
-QImage grey(const QImage& image, int width, int height) {
-    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_Grayscale8);
-}
-
 // Each of 8 x 8 grey cells against their mean.
 std::optional<std::uint64_t> average_hash(const QImage& image) {
-    const QImage g = grey(image, 8, 8);
+    const QImage g = bench::grey(image, 8, 8);
     int sum = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) sum += g.constScanLine(y)[x];
@@ -38,7 +30,7 @@ std::optional<std::uint64_t> average_hash(const QImage& image) {
 
 // Each of 9 x 8 grey cells against its right neighbour.
 std::optional<std::uint64_t> difference_hash(const QImage& image) {
-    const QImage g = grey(image, 9, 8);
+    const QImage g = bench::grey(image, 9, 8);
     std::uint64_t hash = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -47,99 +39,15 @@ std::optional<std::uint64_t> difference_hash(const QImage& image) {
     return hash;
 }
 
-QImage recompressed(const QImage& image, int quality) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    return QImage::fromData(bytes, "JPEG");
-}
-
-QImage brighter(const QImage& image) {
-    QImage out = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] = qRgb(std::min(255, qRed(line[x]) * 11 / 10),
-                           std::min(255, qGreen(line[x]) * 11 / 10),
-                           std::min(255, qBlue(line[x]) * 11 / 10));
-    }
-    return out;
-}
-
-// Besides those, the ground truth of "another subject", independent of any fingerprint: two files
-// show the same picture when their proportions agree within 5 % and their 64 x 64 grey versions
-// differ by less than 12 levels on average (the same photo under another name, orientation or
-// colour model).
-bool same_picture(const QImage& a, const QImage& b) {
-    const double ra = double(a.width()) / a.height();
-    const double rb = double(b.width()) / b.height();
-    if (std::abs(ra / rb - 1) > 0.05) return false;
-    const QImage ga = grey(a, 64, 64);
-    const QImage gb = grey(b, 64, 64);
-    long sum = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            sum += std::abs(ga.constScanLine(y)[x] - gb.constScanLine(y)[x]);
-    return sum < 12L * 64 * 64;
-}
-
-// The orientation test sets are one waterfall photo (landscape and portrait crops, numbered) and
-// one portrait, each under many names: a pair inside one of them is the same subject.
-QString family(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    if (!path.contains(QStringLiteral("/jpg-orient/"))) return {};
-    if (name.startsWith(QStringLiteral("hopper"))) return QStringLiteral("hopper");
-    return QStringLiteral("waterfall");
-}
-
-struct Change {
-    const char* name;
-    std::function<QImage(const QImage&)> apply;
-};
-
 }  // namespace
 
 int main() {
-    const QString shared = QStringLiteral(ORVANE_SHARED_DIR);
-    struct Photo {
-        QImage image;
-        QString path;
-        QString family;
-    };
-    std::vector<Photo> photos;
-    for (const char* folder : {"samples", "corpus/real"}) {
-        QDirIterator it(shared + "/" + folder, {"*.jpg", "*.jpeg", "*.png"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (!size.isValid() || std::min(size.width(), size.height()) < 64) continue;
-            reader.setScaledSize(size.scaled(800, 800, Qt::KeepAspectRatio).boundedTo(size));
-            const QImage image = reader.read();
-            if (image.isNull() || !library::perceptual_hash(image)) continue;
-            photos.push_back({image.convertToFormat(QImage::Format_RGB32), path, family(path)});
-        }
-    }
+    const std::vector<bench::Photo> photos = bench::real_photos(QStringLiteral(ORVANE_SHARED_DIR));
     if (photos.size() < 10) {
-        std::printf("fewer than 10 photos under %s: skipped\n", qPrintable(shared));
+        std::printf("fewer than 10 photos under %s: skipped\n", ORVANE_SHARED_DIR);
         return 0;
     }
-    const std::vector<Change> changes = {
-        {"resize 50 %",
-         [](const QImage& i) {
-             return i.scaled(i.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-         }},
-        {"JPEG quality 60", [](const QImage& i) { return recompressed(i, 60); }},
-        {"crop 5 %",
-         [](const QImage& i) {
-             return i.copy(i.width() / 40, i.height() / 40, i.width() * 19 / 20,
-                           i.height() * 19 / 20);
-         }},
-        {"brightness +10 %", brighter},
-    };
+    const std::vector<bench::Change> changes = bench::everyday_changes();
     const std::vector<std::pair<const char*, Hash>> kinds = {
         {"DCT 8x8 (ours)", library::perceptual_hash},
         {"average 8x8", average_hash},
@@ -151,7 +59,7 @@ int main() {
         photos.size());
     for (const auto& [kind, hash] : kinds) {
         std::vector<std::uint64_t> base;
-        for (const Photo& p : photos) base.push_back(hash(p.image).value_or(0));
+        for (const bench::Photo& p : photos) base.push_back(hash(p.image).value_or(0));
         std::vector<std::vector<int>> change_distance(changes.size());
         for (std::size_t c = 0; c < changes.size(); ++c)
             for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -161,8 +69,7 @@ int main() {
         std::vector<int> other;
         for (std::size_t i = 0; i < photos.size(); ++i)
             for (std::size_t j = i + 1; j < photos.size(); ++j)
-                if (photos[i].family.isEmpty() || photos[i].family != photos[j].family) {
-                    if (same_picture(photos[i].image, photos[j].image)) continue;
+                if (bench::different_subjects(photos[i], photos[j])) {
                     other.push_back(library::hash_distance(base[i], base[j]));
                     if (getenv("SHOW") && other.back() <= 10)
                         std::printf("%d %s %s\n", other.back(), qPrintable(photos[i].path),
