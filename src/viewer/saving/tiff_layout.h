@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "decoders/codec/vips.h"
+#include "viewer/saving/save_options.h"
+
+namespace orvane::viewer {
+
+// Sets options so that a TIFF written again keeps the compression, predictor and resolution of
+// the file at path (read through libtiff); leaves them unset for what the file does not state.
+void keep_tiff_layout(const QString& path, const vips::VImage& image, SaveOptions& options);
+
+}  // namespace orvane::viewer
