@@ -11,6 +11,7 @@
 #include "viewer/saving/image_writer.h"
 #include "viewer/saving/jpeg_reencode.h"
 #include "viewer/saving/jpeg_turn.h"
+#include "viewer/saving/jxl_writer.h"
 #include "viewer/saving/tiff_layout.h"
 #include "viewer/saving/turned_metadata.h"
 #include "viewer/saving/view_turn.h"
@@ -120,6 +121,12 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
             metadata.apply_turn(turn, image.width(), image.height());
             encoded = heif_bytes(image, format == QLatin1String("AVIF"), *options.quality, layout,
                                  metadata.exif_block(), metadata.xmp_packet());
+        } else if (format == QLatin1String("JXL")) {
+            const JxlBoxes boxes = jxl_boxes(bytes);
+            metadata = TurnedMetadata::from_blocks(boxes.exif, boxes.xmp);
+            metadata.apply_turn(turn, image.width(), image.height());
+            encoded =
+                jxl_bytes(image, *options.quality, metadata.exif_block(), metadata.xmp_packet());
         } else {
             if (format == QLatin1String("TIFF")) keep_tiff_layout(path, image, options);
             encoded = encode_image(image, format, options);
