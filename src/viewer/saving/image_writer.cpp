@@ -89,6 +89,7 @@ QByteArray encode_with_vips(const VImage& image, const QString& format, const Sa
         else if (o.lzw)
             opts->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW);
         if (o.tiff_predictor) opts->set("predictor", *o.tiff_predictor);
+        if (o.tiff_bitdepth) opts->set("bitdepth", *o.tiff_bitdepth);
         if (o.resolution) {
             opts->set("xres", o.resolution->x_per_mm);
             opts->set("yres", o.resolution->y_per_mm);

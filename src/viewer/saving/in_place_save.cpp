@@ -63,6 +63,34 @@ std::optional<QByteArray> turned_jpeg(const QByteArray& bytes, Turn turn, bool a
     return metadata.written_into(*out);
 }
 
+// A file's pixels, read completely (so that the file is no longer read once the new one
+// replaces it), the writer's name of its format and its EXIF orientation.
+struct Loaded {
+    VImage image;
+    QString format;
+    int orientation = 1;
+};
+
+Loaded loaded(const decoders::CodecImage& source) {
+    // The writers' names for what the readers report.
+    QString format = source.format_id();
+    if (format == QLatin1String("MPO")) format = QStringLiteral("JPEG");
+    if (format.startsWith(QLatin1String("BMP"))) format = QStringLiteral("BMP");
+    return Loaded{source.image().copy_memory(), format, source.orientation()};
+}
+
+// The file as the codec library reads it.
+Loaded load_pixels(const QString& path) {
+    try {
+        return loaded(decoders::CodecImage::open(path, decoders::ext_of(path)));
+    } catch (const decoders::LoadError& error) {
+        throw SaveError(error.text());
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        throw SaveError(QString::fromUtf8(error.what()).trimmed());
+    }
+}
+
 }  // namespace
 
 SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bool flip_v,
@@ -84,17 +112,8 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
             throw SaveError(QString::fromUtf8(error.what()).trimmed());
         }
     }
-    const decoders::CodecImage source = [&] {
-        try {
-            return decoders::CodecImage::open(path, decoders::ext_of(path));
-        } catch (const decoders::LoadError& error) {
-            throw SaveError(error.text());
-        }
-    }();
-    // The writers' names for what the readers report.
-    QString format = source.format_id();
-    if (format == QLatin1String("MPO")) format = QStringLiteral("JPEG");
-    if (format.startsWith(QLatin1String("BMP"))) format = QStringLiteral("BMP");
+    const Loaded source = load_pixels(path);
+    const QString& format = source.format;
 
     SaveOptions options;
     if (format == QLatin1String("JPEG")) {
@@ -104,12 +123,11 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
         options.quality = 92;
     }
     options.rle = true;
-    const Turn turn = combined_turn(source.orientation(), rotation, flip_h, flip_v);
+    const Turn turn = combined_turn(source.orientation, rotation, flip_h, flip_v);
     TurnedMetadata metadata = TurnedMetadata::read(path);
     try {
-        // Loaded completely, so that the file is no longer read once the new one replaces it.
-        VImage image = source.image().copy_memory();
-        if (source.orientation() != 1) image = image.autorot();
+        VImage image = source.image;
+        if (source.orientation != 1) image = image.autorot();
         const Turn view = combined_turn(1, rotation, flip_h, flip_v);
         image = turned_image(image, view).copy();
         if (image.get_typeof("exif-data") != 0) image.set("orientation", 1);

@@ -19,6 +19,7 @@ struct SaveOptions {
     // TIFF in place: the source's own compression, predictor and resolution.
     std::optional<VipsForeignTiffCompression> tiff_compression;
     std::optional<VipsForeignTiffPredictor> tiff_predictor;
+    std::optional<int> tiff_bitdepth;  // 1 for a bilevel picture (a fax)
     struct Resolution {
         double x_per_mm = 0, y_per_mm = 0;
         bool inches = true;  // the unit the file states (else centimetres)

@@ -31,7 +31,9 @@ std::optional<VipsForeignTiffCompression> vips_compression(uint16_t scheme) {
             return VIPS_FOREIGN_TIFF_COMPRESSION_ZSTD;
         case COMPRESSION_WEBP:
             return VIPS_FOREIGN_TIFF_COMPRESSION_WEBP;
-        case COMPRESSION_CCITTFAX4:
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:  // the writer has group 4 alone, as compact
             return VIPS_FOREIGN_TIFF_COMPRESSION_CCITTFAX4;
         default:  // a scheme the writer lacks: LZW keeps every sample
             return VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
@@ -53,8 +55,13 @@ void keep_tiff_layout(const QString& path, const vips::VImage& image, SaveOption
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
     options.tiff_compression = vips_compression(compression);
-    // CCITT group 4 only holds one-bit pictures, which a turn does not give back.
-    if (options.tiff_compression == VIPS_FOREIGN_TIFF_COMPRESSION_CCITTFAX4 && image.bands() != 1)
+    // A bilevel picture stays one bit deep; fax compression holds nothing else.
+    uint16_t bits = 8, samples = 1;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool bilevel = bits == 1 && samples == 1 && image.bands() == 1;
+    if (bilevel) options.tiff_bitdepth = 1;
+    if (options.tiff_compression == VIPS_FOREIGN_TIFF_COMPRESSION_CCITTFAX4 && !bilevel)
         options.tiff_compression = VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
     uint16_t predictor = PREDICTOR_NONE;
     if (TIFFGetField(tiff.get(), TIFFTAG_PREDICTOR, &predictor)) {

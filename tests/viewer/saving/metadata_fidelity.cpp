@@ -200,6 +200,16 @@ FidelityRow save_as_row(const decoders::SaveFormat& f, const QString& folder,
 
 }  // namespace
 
+FidelityRow compare_tags(const QString& source, const QString& result) {
+    FidelityRow row;
+    const auto before = tags_of(source), after = tags_of(result);
+    if (!before || !after)
+        row.error = QStringLiteral("exiftool não leu um dos arquivos");
+    else
+        compare(row, *before, *after);
+    return row;
+}
+
 bool exiftool_available() {
     return !QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
 }

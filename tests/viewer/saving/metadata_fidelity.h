@@ -32,6 +32,10 @@ bool exiftool_available();
 // (which must exist and be empty). icc_source is a file carrying the ICC profile to embed.
 std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString& icc_source);
 
+// The metadata tags of two files compared (format and route left empty); error set when
+// exiftool cannot read one of them.
+FidelityRow compare_tags(const QString& source, const QString& result);
+
 // The table as text, one line per row.
 QString fidelity_table(const std::vector<FidelityRow>& rows);
 

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <jpeglib.h>
 
+#include "decoders/decode.h"
 #include "decoders/metadata/exif_facts.h"
+#include "metadata_fidelity.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
 #include "viewer/saving/in_place_save.h"
@@ -51,6 +54,48 @@ TEST_F(KeptMetadata, ATiffKeepsItsTagsCompressionAndResolution) {
     const orvane::decoders::ExifFacts facts = orvane::decoders::read_exif_facts(path);
     EXPECT_EQ(facts.capture_text, "2021:07:04 10:00:00");
     EXPECT_TRUE(facts.has_position);
+}
+
+TEST_F(KeptMetadata, ABilevelTiffStaysOneBitDeepAndFaxCompressed) {
+    // Group 3 is written as group 4 (the writer has no group 3), both one bit deep; the black
+    // block at the top-left goes to the top-right.
+    struct Case {
+        const char* name;
+        const char* compression;
+    };
+    for (const Case& c : {Case{"fax_g4.tif", "4"}, Case{"fax_g3.tif", "4"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = copy_saving_fixture(c.name, dir.path());
+        EXPECT_EQ(save_turned(path, 90, false, false), SaveRoute::Reencoded);
+        EXPECT_EQ(exif_tag(path, "BitsPerSample"), "1");
+        EXPECT_EQ(exif_tag(path, "Compression"), c.compression);
+        const orvane::decoders::Decoded shown = orvane::decoders::decode(path, {});
+        ASSERT_TRUE(shown.ok()) << shown.error.toStdString();
+        ASSERT_EQ(shown.frames[0].size(), QSize(45, 61));
+        EXPECT_LT(qGray(shown.frames[0].pixel(40, 4)), 60);
+        EXPECT_GT(qGray(shown.frames[0].pixel(4, 4)), 200);
+    }
+}
+
+TEST_F(KeptMetadata, RealCameraTiffsLoseNoTag) {
+    ORVANE_REQUIRE_SAMPLES();
+    const QDir corpus(QDir(samples_dir()).filePath("../corpus/real/tif"));
+    if (!corpus.exists()) GTEST_SKIP() << "corpus folder ../shared/corpus is absent";
+    for (const char* name : {"OlympusC7070_pc260001.tif", "OlympusD450_P3110005.TIF"}) {
+        SCOPED_TRACE(name);
+        const QString source = corpus.filePath(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(source, path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(save_turned(path, 90, false, false), SaveRoute::Reencoded);
+        const FidelityRow row = compare_tags(source, path);
+        EXPECT_EQ(row.error, QString());
+        EXPECT_GT(row.source_tags, 30);
+        EXPECT_EQ(row.lost, 0) << row.lost_tags.join(' ').toStdString();
+        EXPECT_TRUE(row.unexpected_changes.isEmpty())
+            << row.unexpected_changes.join(' ').toStdString();
+        expect_same(source, path, {"Make", "Model", "DateTimeOriginal", "Compression"});
+    }
 }
 
 TEST_F(KeptMetadata, HeicAndAvifKeepXmpResolutionDepthAndChroma) {
