@@ -151,7 +151,11 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
             if (metadata_writable(format) && !metadata.empty())
                 encoded = metadata.written_into(encoded);
         }
-        replace_atomically(path, [&](const QString& temp) { write_file(temp, encoded); });
+        const bool invented_resolution = format == QLatin1String("TIFF") && !options.resolution;
+        replace_atomically(path, [&](const QString& temp) {
+            write_file(temp, encoded);
+            if (invented_resolution) drop_tiff_resolution(temp);
+        });
     } catch (const vips::VError& error) {
         vips_error_clear();
         throw SaveError(QString::fromUtf8(error.what()).trimmed());

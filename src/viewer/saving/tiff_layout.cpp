@@ -6,6 +6,8 @@
 
 #include <tiffio.h>
 
+#include "viewer/saving/atomic_replace.h"
+
 namespace orvane::viewer {
 
 namespace {
@@ -81,6 +83,23 @@ void keep_tiff_layout(const QString& path, const vips::VImage& image, SaveOption
         options.resolution =
             SaveOptions::Resolution{x / per_mm, y / per_mm, unit != RESUNIT_CENTIMETER};
     }
+}
+
+void drop_tiff_resolution(const QString& path) {
+    const TIFFErrorHandler old_warning = TIFFSetWarningHandler(quiet);
+    const TIFFErrorHandler old_error = TIFFSetErrorHandler(quiet);
+    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r+"));
+    bool ok = bool(tiff);
+    if (ok) {
+        TIFFUnsetField(tiff.get(), TIFFTAG_XRESOLUTION);
+        TIFFUnsetField(tiff.get(), TIFFTAG_YRESOLUTION);
+        TIFFUnsetField(tiff.get(), TIFFTAG_RESOLUTIONUNIT);
+        ok = TIFFRewriteDirectory(tiff.get()) == 1;
+        tiff.reset();
+    }
+    TIFFSetWarningHandler(old_warning);
+    TIFFSetErrorHandler(old_error);
+    if (!ok) throw SaveError(QStringLiteral("não foi possível reescrever o diretório do TIFF"));
 }
 
 }  // namespace orvane::viewer

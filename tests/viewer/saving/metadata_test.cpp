@@ -56,6 +56,16 @@ TEST_F(KeptMetadata, ATiffKeepsItsTagsCompressionAndResolution) {
     EXPECT_TRUE(facts.has_position);
 }
 
+TEST_F(KeptMetadata, ATiffWithoutResolutionGainsNone) {
+    const QString path = copy_saving_fixture("noresol.tif", dir.path());
+    ASSERT_EQ(exif_tag(path, "XResolution"), "");
+    EXPECT_EQ(save_turned(path, 90, false, false), SaveRoute::Reencoded);
+    EXPECT_EQ(exif_tag(path, "XResolution"), "");
+    EXPECT_EQ(exif_tag(path, "ResolutionUnit"), "");
+    EXPECT_EQ(exif_tag(path, "Compression"), "5");  // LZW
+    EXPECT_EQ(exif_tag(path, "ImageWidth"), "45");
+}
+
 TEST_F(KeptMetadata, ABilevelTiffStaysOneBitDeepAndFaxCompressed) {
     // Group 3 is written as group 4 (the writer has no group 3), both one bit deep; the black
     // block at the top-left goes to the top-right.
