@@ -10,8 +10,8 @@
 
 #include "theme/palette.h"
 #include "viewer/browsing/file_order.h"
-#include "viewer/window/main_window.h"
 #include "viewer/panels/thumb_task.h"
+#include "viewer/window/main_window.h"
 #include "viewer/window/viewer_signals.h"
 
 namespace orvane::viewer {
@@ -103,6 +103,10 @@ void ThumbStrip::sync() {
     } else {
         thumb_timer_.start();
     }
+}
+
+void ThumbStrip::centre_current() {
+    if (QListWidgetItem* current = currentItem()) scrollToItem(current, PositionAtCenter);
 }
 
 void ThumbStrip::request_visible() {
@@ -212,6 +216,8 @@ bool ThumbStrip::viewportEvent(QEvent* event) {
 
 void ThumbStrip::showEvent(QShowEvent* event) {
     QListWidget::showEvent(event);
+    // While hidden the strip has no width to centre in: the current entry is centred once shown.
+    centre_current();
     thumb_timer_.start();
 }
 
