@@ -35,6 +35,7 @@
 #include "library/path_forms.h"
 #include "library/program_folders.h"
 #include "theme/logo.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::gallery {
 
@@ -88,8 +89,8 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     : QMainWindow(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       hooks_(std::move(hooks)) {
     setWindowTitle(QStringLiteral("Biblioteca — Orvane Photos"));
-    resize(1280, 860);
     setMinimumSize(650, 480);
+    theme::fit_to_screen(this, QSize(1280, 860));
     pool = new QThreadPool(this);
     pool->setMaxThreadCount(2);
     query_signals_ = new Signals(this);
@@ -399,6 +400,13 @@ void Gallery::refresh_roots() {
         // The folder box keeps only its first entry; the query reports the catalogue's failure.
     }
     filters->refresh_roots(roots);
+}
+
+void Gallery::sources_changed() {
+    sources_need_review = review_needed();
+    // The folder box first: a query under a folder filter that no longer exists finds nothing.
+    refresh_roots();
+    reset_query();
 }
 
 // ---- sources and scans ----

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QThreadPool>
@@ -282,6 +283,15 @@ TEST_F(GalleryTest, SidebarAndBannerFollowTheWindowSize) {
         EXPECT_EQ(g->sidebar->isVisible(), c.sidebar) << c.width << "x" << c.height;
         EXPECT_EQ(g->hero->isVisible(), c.banner) << c.width << "x" << c.height;
     }
+}
+
+TEST_F(GalleryTest, TheWindowOpensWithinTheScreen) {
+    open_gallery();
+    const QSize available = g->screen()->availableGeometry().size();
+    EXPECT_LE(g->width(), available.width());
+    EXPECT_LE(g->height(), available.height());
+    EXPECT_GE(g->width(), g->minimumWidth());
+    EXPECT_GE(g->height(), g->minimumHeight());
 }
 
 TEST_F(GalleryTest, CardsShareTheViewportWidth) {
