@@ -8,8 +8,10 @@ ScrollBody::ScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent) 
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content->setAutoFillBackground(false);
     setWidget(content);
+    // The dialog's own background shows through (setWidget turned the filling on).
+    content->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 }
 
 QSize ScrollBody::sizeHint() const {

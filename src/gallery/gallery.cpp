@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QThreadPool>
@@ -111,7 +112,16 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     layout->setSpacing(0);
     sidebar = new GallerySidebar(content);
     layout->addWidget(sidebar);
-    layout->addWidget(build_body(content), 1);
+    // On a short window the page scrolls as a whole: no row is squeezed over another and the
+    // grid keeps one row of cards.
+    auto* page = new QScrollArea(content);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidget(build_body(page));
+    page->widget()->setAutoFillBackground(false);
+    page->viewport()->setAutoFillBackground(false);
+    layout->addWidget(page, 1);
     connect_parts();
     refresh_roots();
     open_catalogue();

@@ -209,6 +209,12 @@ TEST_F(StyledDialogs, BothDialogsFitTheScreenAndScrollRatherThanOverlap) {
         EXPECT_LE(dialog->width(), available.width());
         EXPECT_LE(dialog->height(), available.height());
         expect_apart(*dialog);
+        // The body shows the dialog's own dark background, not a light one of its own.
+        QWidget* viewport = dialog->findChild<QScrollArea*>()->viewport();
+        const QImage shot = dialog->grab().toImage();
+        const QPoint corner = viewport->mapTo(dialog, QPoint(2, viewport->height() - 3));
+        EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()),
+                  QColor(QLatin1String(orvane::theme::SURFACE)));
         // A screen far smaller than the content: the body scrolls, the buttons stay in view.
         dialog->resize(dialog->minimumWidth(), 280);
         QCoreApplication::processEvents();
