@@ -160,7 +160,7 @@ QColor centre_colour(QWidget& widget) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-TEST_F(StyledDialogs, SaveIsPaintedAsThePrimaryButtonAndNoButtonCarriesAStandardIcon) {
+TEST_F(StyledDialogs, SaveIsPaintedAsThePrimaryButton) {
     SettingsDialog dialog(store, {});
     dialog.show();
     auto* box = dialog.findChild<QDialogButtonBox*>();
@@ -172,9 +172,6 @@ TEST_F(StyledDialogs, SaveIsPaintedAsThePrimaryButtonAndNoButtonCarriesAStandard
     EXPECT_NEAR(save.blue(), (0xfe + 0xf6) / 2, 12);
     EXPECT_EQ(centre_colour(*box->button(QDialogButtonBox::Cancel)),
               QColor(QLatin1String(orvane::theme::SURFACE_2)));
-    for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
-        EXPECT_TRUE(box->button(which)->icon().isNull())
-            << box->button(which)->text().toStdString();
 }
 
 // The dialog's content never lies over itself or under the buttons, whatever height it is given.

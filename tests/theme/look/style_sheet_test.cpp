@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -273,10 +274,38 @@ TEST_F(AppliedSheet, SpinBoxesAndComboBoxesShowTheirArrowsInsideTheirBorder) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(AppliedSheet, DialogButtonsCarryNoStandardIcons) {
+// A desktop whose theme puts its icons on dialog buttons (a tick on "OK", a cross on "Cancel").
+class ButtonIconsStyle : public QProxyStyle {
+  public:
+    ButtonIconsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_DialogOkButton || which == SP_DialogCancelButton) {
+            QPixmap tick(16, 16);
+            tick.fill(Qt::green);
+            return QIcon(tick);
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+TEST(StyleSheetOnADesktopWithButtonIcons, DialogButtonsCarryNoStandardIcons) {
+    qApp->setStyle(new ButtonIconsStyle);
+    {
+        QDialogButtonBox plain(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        ASSERT_FALSE(plain.button(QDialogButtonBox::Ok)->icon().isNull()) << "the desktop's icons";
+    }
+    qApp->setStyleSheet(QSS);
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     for (QAbstractButton* button : box.buttons())
         EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    qApp->setStyleSheet(QString());
+    qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 TEST(FittedSize, CutDownToTheScreensFreeAreaLessTheFrame) {

@@ -224,17 +224,15 @@ TEST_F(StripTest, TheStripShowsOnlyWithSeveralEntriesAndItsActionOn) {
     EXPECT_TRUE(w->s->get_bool("show_info"));
 }
 
-TEST_F(StripTest, TurningTheStripBackOnCentresTheCurrentEntry) {
+TEST_F(StripTest, TurningTheStripOnCentresTheCurrentEntry) {
+    // Off since the last session: the strip has never been shown in this window.
+    w->actions->a_thumbs->setChecked(false);
     w->resize(1200, 800);
     w->show();
-    list(300, 40);
+    list(300, 220);
     w->update_ui_state();
     w->sync_strip();
-    ASSERT_TRUE(w->strip->isVisible());
-    w->actions->a_thumbs->setChecked(false);
-    // Stepping on while the strip is hidden.
-    w->index = 220;
-    w->sync_strip();
+    ASSERT_FALSE(w->strip->isVisible());
     w->actions->a_thumbs->setChecked(true);
     ASSERT_TRUE(w->strip->isVisible());
     QTest::qWait(20);
