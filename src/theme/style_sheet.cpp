@@ -80,7 +80,7 @@ QLabel#toast { background: rgba(13,27,46,0.92); border: 1px solid {BORDER}; bord
 QPushButton#primary:disabled { background: {SURFACE}; color: {MUTED}; border: 1px solid {BORDER}; }
 QAbstractItemView { background: {BG}; color: {TEXT}; alternate-background-color: {SURFACE}; selection-background-color: {SURFACE_2}; selection-color: {CYAN}; border: 1px solid {BORDER}; }
 QHeaderView::section { background: {SURFACE}; color: {MUTED}; border: none; border-right: 1px solid {BORDER}; border-bottom: 1px solid {BORDER}; padding: 4px 8px; }
-QAbstractItemView::indicator { width: 16px; height: 16px; border-radius: 4px; border: 1px solid {MUTED}; background: {BG}; }
+QAbstractItemView::indicator { width: 13px; height: 13px; border-radius: 4px; border: 1px solid {MUTED}; background: {BG}; }
 QAbstractItemView::indicator:checked { background: {CYAN}; border-color: {CYAN}; }
 QSpinBox::up-button, QDoubleSpinBox::up-button, QDateEdit::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; background: transparent; }
 QSpinBox::down-button, QDoubleSpinBox::down-button, QDateEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; border: none; background: transparent; }
