@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "base/log.h"
 #include "base/resource.h"
@@ -55,6 +56,8 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QCoreApplication::setApplicationName(QStringLiteral("Orvane Photos"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brenvik"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane-photos"));
+    // Qt's own dialogs and buttons speak the interface's language too.
+    install_qt_translations(app);
     // With a photo to show, the codec libraries are loaded on a worker once its quick picture is
     // on the way: the first decode calls for them anyway, and they are not needed to paint a JPEG.
     if (paths.isEmpty()) decoders::preload_codec_module();
