@@ -11,13 +11,14 @@
 #include "app/single_instance.h"
 #include "base/log.h"
 #include "base/resource.h"
+#include "base/termination_signals.h"
 #include "decoders/codec_module.h"
+#include "settings/settings.h"
 #include "theme/style_sheet.h"
-#include "viewer/loading/early_jpeg.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/loading/early_jpeg.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/window/main_window.h"
-#include "settings/settings.h"
 
 namespace orvane::app {
 
@@ -99,6 +100,13 @@ int launch(int argc, char** argv, const QStringList& paths) {
     // The first photo is painted before its full decode.
     window.loader->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);
+    // SIGTERM and SIGINT end the program as "Sair" (Ctrl+Q) does: the window closes once the
+    // interface thread is free, so a save under way is finished (or rolled back) first.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.show();
 
     // Read and cleared before anything opens, so a resume that fails is not tried again.

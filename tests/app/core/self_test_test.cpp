@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
+
+#include <signal.h>
 
 #include <QDir>
 #include <QFile>
@@ -160,5 +164,56 @@ TEST(SelfTestProgram, OddEntriesAndPlacesEndInAFailureCodeNotAHangOrAnAbort) {
         EXPECT_TRUE(run.err.contains(QStringLiteral("não foi possível criar a pasta de dados")))
             << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("terminate called"))) << run.err.toStdString();
+    }
+}
+
+namespace {
+
+// The process's caught signals, from its status in /proc; nothing when it is gone.
+std::optional<quint64> caught_signals(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:")) return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// SIGTERM and SIGINT end the viewer as "Sair" does: the window closes and the program exits
+// normally with code 0, instead of being killed by the signal.
+TEST(ProgramTermination, TermAndIntCloseTheWindowAndExitNormally) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString photo = scratch.filePath(QStringLiteral("a.png"));
+        copy_fixture("core/opaque_rgba.png", photo);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), scratch.filePath(QStringLiteral("estado")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("dados")));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(orvane::testing::program_path(), {photo});
+        ASSERT_TRUE(process.waitForStarted());
+        // The handler is in place once the process catches the signal.
+        const quint64 bit = quint64(1) << (number - 1);
+        bool catching = false;
+        for (int i = 0; i < 600 && !catching; ++i) {
+            const std::optional<quint64> caught = caught_signals(process.processId());
+            catching = caught && (*caught & bit);
+            if (!catching && process.waitForFinished(50)) break;
+        }
+        EXPECT_TRUE(catching) << "the program never handles the signal";
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), number), 0);
+        const bool finished = process.waitForFinished(60000);
+        if (!finished) process.kill();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 0);
     }
 }
