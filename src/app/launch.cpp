@@ -98,7 +98,7 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QObject::connect(&window, &viewer::MainWindow::firstFrameShown, &app,
                      [&window] { QApplication::setWindowIcon(window.windowIcon()); });
     // The first photo is painted before its full decode.
-    window.loader->set_quick_first_paint(true, std::move(early));
+    window.loader()->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);
     // SIGTERM and SIGINT end the program as "Sair" (Ctrl+Q) does: the window closes once the
     // interface thread is free, so a save under way is finished (or rolled back) first.
@@ -110,9 +110,9 @@ int launch(int argc, char** argv, const QStringList& paths) {
     window.show();
 
     // Read and cleared before anything opens, so a resume that fails is not tried again.
-    const QString resume = window.s->get(QStringLiteral("resume_after_update")).toString();
-    window.s->set(QStringLiteral("resume_after_update"), QString());
-    window.s->q.sync();
+    const QString resume = window.settings()->get(QStringLiteral("resume_after_update")).toString();
+    window.settings()->set(QStringLiteral("resume_after_update"), QString());
+    window.settings()->q.sync();
 
     if (!paths.isEmpty()) {
         window.open_paths(paths);

@@ -21,14 +21,14 @@ namespace {
 class Termination : public WindowTest {};
 
 TEST_F(Termination, ASignalDuringASaveClosesTheWindowOnlyOnceTheSaveIsDone) {
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     const QString place = folder("sinal");
     const QString path = copy_saving_fixture("orient6.jpg", place);
     w->open_path(path);
     ASSERT_TRUE(shows(path));
     w->show();
-    w->actions->a_rot_r->trigger();
-    ASSERT_TRUE(w->actions->a_save->isEnabled());
+    w->actions()->a_rot_r->trigger();
+    ASSERT_TRUE(w->actions()->a_save->isEnabled());
 
     orvane::app::TerminationSignals termination;
     ASSERT_TRUE(termination.installed());
