@@ -134,10 +134,10 @@ Decoded decode(const QString& path, const DecodeOptions& options) {
     const DecodingScope scope(path, options.cancel);
     QStringList failures;
     QString user_text;
-    // Only a regular file is ever opened: a pipe or a device would hold the worker forever.
+    // Only a regular file is ever opened: a pipe or a device would hold the worker forever. Such
+    // an entry fails like any unreadable file; the log names the reason.
     if (!app::is_regular_file(path))
-        return failed_record(path, QStringLiteral("Não é um arquivo comum."),
-                             {QStringLiteral("não é um arquivo comum")});
+        return failed_record(path, {}, {QStringLiteral("não é um arquivo comum")});
     try {
         initialize_decoders();
         for (const ChainEntry& entry : chain_for(path, ext_of(path))) {

@@ -37,7 +37,7 @@ TEST(SpecialFiles, EveryReaderRefusesAPipeWithoutWaiting) {
     }
 }
 
-TEST(SpecialFiles, DecodeNamesWhyAndTreatsFoldersAndDevicesAlike) {
+TEST(SpecialFiles, FoldersAndDevicesFailLikeAnyUnreadableFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const NamedPipe pipe(dir.filePath(QStringLiteral("cano.png")));
@@ -48,6 +48,6 @@ TEST(SpecialFiles, DecodeNamesWhyAndTreatsFoldersAndDevicesAlike) {
         Decoded record;
         EXPECT_TRUE(pipe.returns_without_writer([&] { record = decode(path, {}); }));
         EXPECT_FALSE(record.ok());
-        EXPECT_EQ(record.error, QStringLiteral("Não é um arquivo comum."));
+        EXPECT_EQ(record.error, QStringLiteral("Formato não reconhecido ou arquivo danificado."));
     }
 }
