@@ -20,6 +20,6 @@ struct Histogram {
 
 // The histogram of image, reading at most about max_samples pixels spread evenly over it (every
 // pixel when it has fewer). Transparent pixels are not counted.
-Histogram compute_histogram(const QImage& image, qint64 max_samples = 4'000'000);
+Histogram compute_histogram(const QImage& image, qint64 max_samples = 2'000'000);
 
 }  // namespace orvane::viewer

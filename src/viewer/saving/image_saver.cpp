@@ -39,23 +39,31 @@ void ImageSaver::warn(const QString& title, const QString& error) {
 }
 
 void ImageSaver::save_as() {
-    if (!w_.current || w_.canvas->transformed_image().isNull()) return;
+    save_copy_as(w_.canvas->transformed_image());
+}
+
+void ImageSaver::save_copy_as(const QImage& image, QSize size) {
+    if (!w_.current || image.isNull()) return;
     const QFileInfo info(w_.current->path);
     const QString suggestion = QDir(info.absolutePath()).filePath(info.completeBaseName() + ".jpg");
     QString filter;
     const QString chosen = QFileDialog::getSaveFileName(&w_, QStringLiteral("Salvar como"),
                                                         suggestion, save_filters(), &filter);
     if (chosen.isEmpty()) return;
-    save_as_to(chosen, filter);
+    save_copy_to(image, size, chosen, filter);
 }
 
 bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_filter) {
-    const QImage shown = w_.canvas->transformed_image();
+    return save_copy_to(w_.canvas->transformed_image(), {}, chosen_path, chosen_filter);
+}
+
+bool ImageSaver::save_copy_to(const QImage& shown, QSize size, const QString& chosen_path,
+                              const QString& chosen_filter) {
     if (!w_.current || shown.isNull()) return false;
     const SaveTarget target = choose_save_target(chosen_path, chosen_filter);
     try {
         replace_atomically(target.path, [&](const QString& temp) {
-            decoders::codec_module().write_image(shown, target.format, temp);
+            decoders::codec_module().write_resized(shown, size, target.format, temp);
         });
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -70,31 +78,40 @@ bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_fi
     return true;
 }
 
+bool ImageSaver::confirm_in_place(const QString& path, const QString& what) {
+    if (!w_.s->get_bool(QStringLiteral("confirm_overwrite"))) return true;
+    const QString name = QFileInfo(path).fileName();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Salvar no arquivo"),
+                    QStringLiteral("Gravar ") + what + QStringLiteral(" em “") + name +
+                        QStringLiteral("”?"),
+                    QMessageBox::NoButton, &w_);
+    box.setInformativeText(QStringLiteral("O arquivo original será substituído."));
+    QPushButton* accept = box.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    auto* check = new QCheckBox(QStringLiteral("Não perguntar de novo"), &box);
+    box.setCheckBox(check);
+    box.exec();
+    if (box.clickedButton() != accept) return false;
+    if (check->isChecked()) w_.s->set(QStringLiteral("confirm_overwrite"), false);
+    return true;
+}
+
+bool ImageSaver::file_unchanged(const QString& path) {
+    // The shown pixels must still be the file's: a file replaced or removed since it was read is
+    // not overwritten with an edit of what it held before.
+    if (w_.current && w_.current->path == path && w_.current->source_stamp == file_stamp(path))
+        return true;
+    warn(QStringLiteral("Salvar"),
+         QStringLiteral("o arquivo mudou no disco depois de aberto. Abra-o de novo."));
+    return false;
+}
+
 void ImageSaver::save_in_place() {
     const QString path = w_.current_path();
     w_.update_ui_state();
     if (!w_.current || path.isEmpty() || !w_.actions->a_save->isEnabled()) return;
-    const QString name = QFileInfo(path).fileName();
-    if (w_.s->get_bool(QStringLiteral("confirm_overwrite"))) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Salvar no arquivo"),
-                        QStringLiteral("Gravar o giro/espelho em “") + name + QStringLiteral("”?"),
-                        QMessageBox::NoButton, &w_);
-        box.setInformativeText(QStringLiteral("O arquivo original será substituído."));
-        QPushButton* accept = box.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-        auto* check = new QCheckBox(QStringLiteral("Não perguntar de novo"), &box);
-        box.setCheckBox(check);
-        box.exec();
-        if (box.clickedButton() != accept) return;
-        if (check->isChecked()) w_.s->set(QStringLiteral("confirm_overwrite"), false);
-    }
-    // The shown pixels must still be the file's: a file replaced or removed since it was read is
-    // not overwritten with a turn of what it held before.
-    if (w_.current->path != path || w_.current->source_stamp != file_stamp(path)) {
-        warn(QStringLiteral("Salvar"),
-             QStringLiteral("o arquivo mudou no disco depois de aberto. Abra-o de novo."));
-        return;
-    }
+    if (!confirm_in_place(path, QStringLiteral("o giro/espelho"))) return;
+    if (!file_unchanged(path)) return;
     const int rotation = w_.canvas->rotation();
     const auto [flip_h, flip_v] = w_.canvas->flips();
     try {
@@ -105,6 +122,10 @@ void ImageSaver::save_in_place() {
         warn(QStringLiteral("Salvar"), text);
         return;
     }
+    reload_saved(path);
+}
+
+void ImageSaver::reload_saved(const QString& path) {
     w_.loader->cache.remove(path);
     w_.current.reset();
     w_.go(w_.index);

@@ -28,6 +28,7 @@
 #include "theme/icons.h"
 #include "theme/logo.h"
 #include "viewer/loading/decode_cache.h"
+#include "viewer/editing/edit_tools.h"
 #include "viewer/window/empty_state.h"
 #include "viewer/saving/file_operations.h"
 #include "viewer/browsing/file_order.h"
@@ -95,6 +96,21 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     presentation = new Presentation(*this);
     fileops = new FileOperations(*this);
     saver = new ImageSaver(*this);
+    EditHooks edit_hooks;
+    edit_hooks.record = [this] { return current; };
+    edit_hooks.path = [this] { return current_path(); };
+    edit_hooks.confirm_in_place = [this](const QString& path, const QString& what) {
+        return saver->confirm_in_place(path, what);
+    };
+    edit_hooks.file_unchanged = [this](const QString& path) { return saver->file_unchanged(path); };
+    edit_hooks.reload_saved = [this](const QString& path) { saver->reload_saved(path); };
+    edit_hooks.save_copy_as = [this](const QImage& image, QSize size) {
+        saver->save_copy_as(image, size);
+    };
+    edit_hooks.warn = [this](const QString& title, const QString& text) {
+        saver->warn(title, text);
+    };
+    edit = new EditTools(*this, *canvas, *s, std::move(edit_hooks));
 
     connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
     connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
@@ -297,6 +313,7 @@ void MainWindow::escape() {
 }
 void MainWindow::update_ui_state() {
     presentation->update_ui_state();
+    if (edit) edit->update_state();
 }
 
 void MainWindow::rebuild_strip() {
@@ -319,6 +336,7 @@ void MainWindow::refresh_recent() {
 void MainWindow::position_overlays() {
     empty->setGeometry(0, 0, canvas->width(), canvas->height());
     toast->place();
+    if (edit) edit->place();
 }
 
 void MainWindow::set_background(const QString& key) {

@@ -17,6 +17,7 @@ class QTimer;
 
 namespace orvane::viewer {
 
+class EditTools;
 class EmptyState;
 class FileOperations;
 class ImageCanvas;
@@ -82,6 +83,7 @@ class MainWindow : public QMainWindow {
     Presentation* presentation = nullptr;
     FileOperations* fileops = nullptr;
     ImageSaver* saver = nullptr;
+    EditTools* edit = nullptr;  // crop, resize and the histogram
     QPointer<QWidget> gallery;  // the library window, once opened
 
     // ---- operations used across the viewer, the launch and the gallery ----

@@ -6,6 +6,7 @@
 
 #include "theme/icons.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/editing/edit_tools.h"
 #include "viewer/window/main_window.h"
 #include "settings/settings.h"
 #include "viewer/window/viewer_actions.h"
@@ -42,6 +43,7 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
         QMenu* turn = menu->addMenu(theme::icon(QStringLiteral("rotate-right")),
                                     QStringLiteral("Girar e espelhar"));
         turn->addActions({a.a_rot_l, a.a_rot_r, a.a_flip_h, a.a_flip_v});
+        menu->addActions({w_.edit->a_crop, w_.edit->a_resize, w_.edit->a_histogram});
         menu->addSeparator();
         if (a.a_save->isEnabled()) menu->addAction(a.a_save);
         menu->addActions({a.a_save_as, a.a_print});
