@@ -7,9 +7,17 @@
 
 class QPaintDevice;
 
+class QTimer;
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageCanvas;
+class ImageLoader;
+class Settings;
+class ViewerActions;
+class ViewerState;
+class WindowHooks;
 
 // Saving and printing for the viewer window: the view's turn written into the file, copies in the
 // 14 save formats, and printing the shown image fitted to the page. Runs on the interface thread.
@@ -17,7 +25,9 @@ class ImageSaver : public QObject {
     Q_OBJECT
 
   public:
-    explicit ImageSaver(MainWindow& window);
+    ImageSaver(ViewerState& state, WindowHooks& hooks, Settings& settings, ImageCanvas& canvas,
+               ImageLoader& loader, ViewerActions& actions, QTimer& loading_timer,
+               QTimer& rescan_timer, QWidget& window);
 
     // Asks where and in which format, then writes the shown image there.
     void save_as();
@@ -48,7 +58,15 @@ class ImageSaver : public QObject {
     static void paint_fitted(QPaintDevice& device, const QImage& image);
 
   private:
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ImageCanvas& canvas_;
+    ImageLoader& loader_;
+    ViewerActions& actions_;
+    QTimer& loading_timer_;
+    QTimer& rescan_timer_;
+    QWidget& window_;
 };
 
 }  // namespace orvane::viewer

@@ -20,6 +20,7 @@
 #include "viewer/editing/resize_dialog.h"
 #include "viewer/saving/jpeg_crop.h"
 #include "viewer/saving/jpeg_turn.h"
+#include "viewer/state/viewer_state.h"
 #include "window_fixture.h"
 
 using namespace orvane::testing;
@@ -38,11 +39,11 @@ class EditWindow : public WindowTest {
         w->resize(900, 700);
         w->open_path(path);
         ASSERT_TRUE(shows(path));
-        ASSERT_TRUE(w->current->ok()) << w->current->error.toStdString();
+        ASSERT_TRUE(w->state().current()->ok()) << w->state().current()->error.toStdString();
     }
     // Drags on the crop overlay between two points of the shown image.
     void drag(QPointF from, QPointF to) {
-        CropOverlay* overlay = w->edit->crop_overlay();
+        CropOverlay* overlay = w->edit()->crop_overlay();
         const QPoint a = overlay->to_widget(from).toPoint(), b = overlay->to_widget(to).toPoint();
         QTest::mousePress(overlay, Qt::LeftButton, {}, a);
         QTest::mouseMove(overlay, (a + b) / 2);
@@ -52,11 +53,11 @@ class EditWindow : public WindowTest {
 };
 
 TEST_F(EditWindow, ACropDraggedOnTheGridGoesIntoTheJpegWithoutLossOnEnter) {
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     const QString path = copy_saving_fixture("aligned.jpg", folder("crop"));  // 64 x 48
     show(path);
-    w->edit->a_crop->trigger();
-    CropOverlay* overlay = w->edit->crop_overlay();
+    w->edit()->a_crop->trigger();
+    CropOverlay* overlay = w->edit()->crop_overlay();
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->crop(), QRect(0, 0, 64, 48));
     drag({64, 48}, {32, 32});  // the bottom-right corner, up and left
@@ -64,12 +65,12 @@ TEST_F(EditWindow, ACropDraggedOnTheGridGoesIntoTheJpegWithoutLossOnEnter) {
     EXPECT_FALSE(overlay->findChild<QPushButton*>("cropSnap")->isVisible());
     const QByteArray expected =
         *crop_jpeg_losslessly(read_bytes(path), Turn::None, QRect(0, 0, 32, 32), false);
-    const RecordPtr old = w->current;
+    const RecordPtr old = w->state().current();
     QTest::keyClick(overlay, Qt::Key_Return);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_EQ(read_bytes(path), expected);
-    ASSERT_TRUE(wait_until([&] { return w->current && w->current != old; }));
-    EXPECT_EQ(w->current->frames[0].size(), QSize(32, 32));
+    ASSERT_TRUE(wait_until([&] { return w->state().current() && w->state().current() != old; }));
+    EXPECT_EQ(w->state().current()->frames[0].size(), QSize(32, 32));
     EXPECT_TRUE(temp_files(folder("crop")).isEmpty());
 }
 
@@ -77,8 +78,8 @@ TEST_F(EditWindow, EscCancelsAndTheSnapPutsTheCornerOnTheBlocks) {
     const QString path = copy_saving_fixture("aligned.jpg", folder("snap"));
     show(path);
     const QByteArray before = read_bytes(path);
-    w->edit->a_crop->trigger();
-    CropOverlay* overlay = w->edit->crop_overlay();
+    w->edit()->a_crop->trigger();
+    CropOverlay* overlay = w->edit()->crop_overlay();
     drag({0, 0}, {20, 5});  // the top-left corner off the 16-pixel grid
     EXPECT_EQ(overlay->crop(), QRect(20, 5, 44, 43));
     auto* snap = overlay->findChild<QPushButton*>("cropSnap");
@@ -99,15 +100,15 @@ TEST_F(EditWindow, AnimationsAndPagedDocumentsAreCroppedOnlyIntoANewFile) {
     for (const char* name : {"three_frames.gif", "three_pages.tif"}) {
         const QString path = copy(name, name);
         show(path);
-        EXPECT_FALSE(w->edit->in_place_refusal().isEmpty()) << name;
-        w->edit->a_crop->trigger();
-        CropOverlay* overlay = w->edit->crop_overlay();
+        EXPECT_FALSE(w->edit()->in_place_refusal().isEmpty()) << name;
+        w->edit()->a_crop->trigger();
+        CropOverlay* overlay = w->edit()->crop_overlay();
         ASSERT_TRUE(overlay->isVisible());
         EXPECT_FALSE(overlay->findChild<QPushButton*>("cropInPlace")->isVisible()) << name;
         EXPECT_TRUE(overlay->findChild<QPushButton*>("cropSaveAs")->isVisible());
         const QByteArray before = read_bytes(path);
         // Applying "in place" anyway writes nothing.
-        w->edit->apply_crop(QRect(0, 0, 4, 4), true);
+        w->edit()->apply_crop(QRect(0, 0, 4, 4), true);
         EXPECT_EQ(read_bytes(path), before) << name;
         QTest::keyClick(overlay, Qt::Key_Escape);
     }
@@ -118,48 +119,48 @@ TEST_F(EditWindow, InPlaceEditsAskAsTheTurnDoesAndKeepAChangedFile) {
     show(path);
     const QByteArray before = read_bytes(path);
     NextBox declined([](QMessageBox& box) { click(box, "Cancelar"); });
-    w->edit->apply_resize(QSize(32, 24), true);
+    w->edit()->apply_resize(QSize(32, 24), true);
     EXPECT_EQ(declined.text, "Gravar o novo tamanho em “aligned.jpg”?");
     EXPECT_EQ(read_bytes(path), before);
 
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     QFile::remove(path);
     QFile::copy(fixture("saving/unaligned.jpg"), path);  // replaced by another program
     const QByteArray replaced = read_bytes(path);
     NextBox warned;
-    w->edit->apply_crop(QRect(0, 0, 16, 16), true);
+    w->edit()->apply_crop(QRect(0, 0, 16, 16), true);
     EXPECT_EQ(warned.title, "Salvar");
     EXPECT_EQ(read_bytes(path), replaced);
 }
 
 TEST_F(EditWindow, ResizeInPlaceWritesTheSizeAsShown) {
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     const QString path = copy_saving_fixture("orient6.jpg", folder("resize"));  // shows 48 x 64
     show(path);
-    const RecordPtr old = w->current;
-    w->edit->apply_resize(QSize(24, 32), true);
-    ASSERT_TRUE(wait_until([&] { return w->current && w->current != old; }));
-    EXPECT_EQ(w->current->frames[0].size(), QSize(24, 32));
-    EXPECT_TRUE(reddish(w->current->frames[0].pixel(20, 3)));
+    const RecordPtr old = w->state().current();
+    w->edit()->apply_resize(QSize(24, 32), true);
+    ASSERT_TRUE(wait_until([&] { return w->state().current() && w->state().current() != old; }));
+    EXPECT_EQ(w->state().current()->frames[0].size(), QSize(24, 32));
+    EXPECT_TRUE(reddish(w->state().current()->frames[0].pixel(20, 3)));
 }
 
 TEST_F(EditWindow, TheHistogramIsCountedOnAWorkerAndRemembered) {
     const QString path = copy_saving_fixture("aligned.jpg", folder("hist"));
     show(path);
-    HistogramOverlay* overlay = w->edit->histogram_overlay();
+    HistogramOverlay* overlay = w->edit()->histogram_overlay();
     EXPECT_FALSE(overlay->isVisible());
-    w->edit->a_histogram->trigger();
+    w->edit()->a_histogram->trigger();
     EXPECT_TRUE(overlay->isVisible());
-    EXPECT_TRUE(w->s->q.value("show_histogram").toBool());
+    EXPECT_TRUE(w->settings()->q.value("show_histogram").toBool());
     ASSERT_TRUE(wait_until([&] { return overlay->histogram().pixels == 64u * 48u; }));
     // Mostly blue: the blue channel's counts sit high, red's low.
     const Histogram& h = overlay->histogram();
     std::uint64_t high_blue = 0;
     for (int i = 128; i < 256; ++i) high_blue += h.blue[std::size_t(i)];
     EXPECT_GT(high_blue, h.pixels / 2);
-    w->edit->a_histogram->trigger();
+    w->edit()->a_histogram->trigger();
     EXPECT_FALSE(overlay->isVisible());
-    EXPECT_FALSE(w->s->q.value("show_histogram").toBool());
+    EXPECT_FALSE(w->settings()->q.value("show_histogram").toBool());
 }
 
 TEST(ResizeDialogTest, LinkedSidesPresetsAndTheEnlargingRule) {
