@@ -18,6 +18,7 @@
 #include "viewer/editing/edit_tools.h"
 #include "viewer/editing/histogram_overlay.h"
 #include "viewer/editing/resize_dialog.h"
+#include "viewer/saving/image_saver.h"
 #include "viewer/saving/jpeg_crop.h"
 #include "viewer/saving/jpeg_turn.h"
 #include "viewer/state/viewer_state.h"
@@ -142,6 +143,35 @@ TEST_F(EditWindow, ResizeInPlaceWritesTheSizeAsShown) {
     ASSERT_TRUE(wait_until([&] { return w->state().current() && w->state().current() != old; }));
     EXPECT_EQ(w->state().current()->frames[0].size(), QSize(24, 32));
     EXPECT_TRUE(reddish(w->state().current()->frames[0].pixel(20, 3)));
+}
+
+TEST_F(EditWindow, EditsSavedAsANewFileGoThroughTheSaveFormats) {
+    const QString path = copy_saving_fixture("aligned.jpg", folder("copy"));
+    show(path);
+    struct Case {
+        const char* name;
+        const char* filter;
+        QSize size;  // empty: the crop's own
+        QSize expected;
+        QByteArray magic;
+    };
+    const Case cases[] = {
+        {"recorte.png", "PNG (*.png)", {}, {16, 16}, "\x89PNG"},
+        {"menor.webp", "WEBP (*.webp)", {32, 24}, {32, 24}, "RIFF"},
+        {"menor.jpg", "JPEG (*.jpg)", {8, 6}, {8, 6}, "\xFF\xD8"},
+    };
+    const QImage crop = w->canvas()->transformed_image().copy(0, 0, 16, 16);
+    for (const Case& c : cases) {
+        const QString target = QDir(folder("copy")).filePath(c.name);
+        const QImage image = c.size.isEmpty() ? crop : w->canvas()->transformed_image();
+        ASSERT_TRUE(w->saver()->save_copy_to(image, c.size, target, c.filter)) << c.name;
+        EXPECT_TRUE(read_bytes(target).startsWith(c.magic)) << c.name;
+        const QImage written(target);
+        EXPECT_EQ(written.size(), c.expected) << c.name;
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(reddish(written.pixel(8, 8)));
+        }
+    }
 }
 
 TEST_F(EditWindow, TheHistogramIsCountedOnAWorkerAndRemembered) {
