@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "base/log.h"
+#include "library/fingerprint_schema.h"
 #include "library/library_error.h"
 #include "library/schema.h"
 #include "library/short_texts.h"
@@ -54,7 +55,8 @@ void Library::open() {
     };
     for (const Counter& counter : {Counter{"image_changes_update", CHANGE_COUNTER},
                                    Counter{"image_text_changes_update", SHORT_TEXTS},
-                                   Counter{"image_text_log_update", SHORT_TEXT_CHANGES}}) {
+                                   Counter{"image_text_log_update", SHORT_TEXT_CHANGES},
+                                   Counter{"image_hash_move", FINGERPRINT_SCHEMA}}) {
         bool present = false;
         {
             Statement find =

@@ -11,6 +11,7 @@
 #include "library/page_marks.h"
 #include "library/path_forms.h"
 #include "library/query_options.h"
+#include "library/similar_result.h"
 #include "library/sqlite_connection.h"
 #include "library/statistics.h"
 
@@ -69,6 +70,16 @@ class Library {
     // Groups of catalogued files with identical contents.
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
+
+    // The catalogued photos that look like the one at `path` (fingerprints within `distance`
+    // bits, HashIndex::MAX_DISTANCE at most), nearest first, the photo itself left out; nothing
+    // when the photo has no fingerprint yet.
+    std::vector<SimilarPhoto> similar_to(const QString& path, int distance) const;
+    // Every group of photos that look alike (chains of fingerprints within `distance` bits),
+    // largest first, then by first path. `progress` gets (done, total) parts of the comparison; a set cancel flag
+    // ends the search with the groups found so far and `cancelled` set.
+    SimilarResult similar_groups(int distance, const CancelFlag& cancel = {},
+                                 const DuplicateProgress& progress = {}) const;
 
     // Builds the indexes that the catalogue lacks, each in its own transaction, and counts the
     // short texts of names and folders when rows changed since; scan() calls it first. Until they

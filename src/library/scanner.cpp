@@ -3,6 +3,7 @@
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
+#include "library/fingerprint_pass.h"
 #include "library/folder_lister.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"
@@ -314,6 +315,10 @@ ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
                          const ScanProgress& progress) const {
     build_indexes(cancel);
     const ScanResult result = Scanner(*this, cancel, progress).run(roots);
+    {
+        Connection db = connect();
+        FingerprintPass(db, cancel).run();
+    }
     count_short_texts(cancel);
     return result;
 }
