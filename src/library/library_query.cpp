@@ -20,16 +20,19 @@ namespace {
 
 const char* const MODIFIED_DATE = "date(mtime/1000000000,'unixepoch','localtime')";
 
-// A bound written as %Y-%m-%d: four-digit year, one- or two-digit month and day, a real date.
-// `padded` tells whether it is written YYYY-MM-DD, the one form whose text order is the order of
-// the dates.
+// A bound written as %Y-%m-%d as the usual time parsers read it (the capture dates are read the
+// same way): a four-digit year, a month and a day of one or two digits (the day may also be a
+// space and a digit), a real date. `padded` tells whether it is written YYYY-MM-DD, the one form
+// whose text order is the order of the dates.
 QDate checked_date(const QString& bound, bool& padded) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-(1[0-2]|0[1-9]|[1-9])-(3[01]|[12][0-9]|0[1-9]|[1-9]| [1-9])$"));
+    static const QRegularExpression zero_padded(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     const QRegularExpressionMatch match = pattern.match(bound);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                         match.captured(3).toInt());
-        padded = bound.size() == 10;
+                         match.captured(3).trimmed().toInt());
+        padded = zero_padded.match(bound).hasMatch();
         if (date.isValid()) return date;
     }
     throw DateParseError(
@@ -107,7 +110,12 @@ QString rows_near_bounds(Connection& db, const QList<std::pair<qint64, qint64>>&
 }  // namespace
 
 QueryPage Library::query(const QueryOptions& options) const {
-    const PageOrder order(options.order);  // an unknown order fails before any work
+    // Malformed bounds fail first, then an unknown order, before any work.
+    for (const QString* bound : {&options.date_from, &options.date_to}) {
+        bool padded = false;
+        if (!bound->isEmpty()) checked_date(*bound, padded);
+    }
+    const PageOrder order(options.order);
     Connection db = connect();
     // The count and the page come from one snapshot of the catalogue, so a page counted from
     // the end of the order is the page counted from its start.

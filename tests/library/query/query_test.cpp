@@ -334,10 +334,21 @@ TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
          {.path = "/f/fev.jpg", .mtime = 1706788800LL * NS},    // 2024-02-01
          {.path = "/f/nov.jpg", .mtime = 1730462400LL * NS}});  // 2024-11-01
     for (const char* bound : {"2024-13-01", "2024-02-30", "2024/01/01", "ontem", "24-01-01",
-                              "2024-01-01 ", "2024-01-01' OR 1=1 --"}) {
+                              "2024-01-01 ", "2024-01-01' OR 1=1 --", "2024- 1-01", "2024-01-  1",
+                              "2024-00-01", "2024-01-00", "2024-01-001", "\u0662024-01-01"}) {
         EXPECT_THROW(library.query({.date_from = bound}), DateParseError) << bound;
         EXPECT_THROW(library.query({.date_to = bound}), DateParseError) << bound;
+        // The bounds are checked before the order.
+        EXPECT_THROW(library.query({.order = "nenhuma", .date_from = bound}), DateParseError)
+            << bound;
+        EXPECT_THROW(library.query({.order = "nenhuma", .date_to = bound}), DateParseError)
+            << bound;
     }
+    // A day padded with a space, as capture dates may be written, is a date too, and compares
+    // as text: "2024-02- 1" sorts before "2024-02-01".
+    EXPECT_EQ(paths({.date_from = "2024-02- 1", .date_to = "2024-02-01"}),
+              QStringList({"/f/fev.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .date_to = "2024-02- 1"}), QStringList({"/f/a.jpg"}));
     // Accepted without zero padding, and then compared as text like every bound: "2024-02-01"
     // sorts before "2024-1-5", "2024-11-01" after it.
     EXPECT_EQ(paths({.date_from = "2024-1-5"}), QStringList({"/f/nov.jpg"}));
@@ -747,7 +758,8 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
     const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
                                  "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
     const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
-                                "2018-11-04", "2018-11-05", "2018-11-4",  "2018-1-5"};
+                                "2018-11-04", "2018-11-05", "2018-11-4",  "2018-1-5",
+                                "2018-11- 4"};
     const QStringList orders = {"recent", "name", "size", "capture"};
     const QStringList exts = {"", "", "", "jpg", "png"};
     const QStringList locations = {"", "", "gps", "no-gps"};
