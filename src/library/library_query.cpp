@@ -77,6 +77,23 @@ QString like_pattern(QString text) {
     return u'%' + text + u'%';
 }
 
+// Whether the trigram index, the short texts' counts and LIKE can take `text` as it is written.
+// SQLite reads half of a surrogate pair together with the unit after it, which then is no longer
+// the quote or wildcard around the text, and a NUL ends the text of a pattern or an index query.
+// Any other text is left to the plain test.
+bool index_can_take(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull()) return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool has_index(Connection& db, const char* name) {
     Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
     find.bind(1, QString::fromUtf8(name));
@@ -148,7 +165,8 @@ QueryPage Library::query(const QueryOptions& options) const {
         // A text found in the name or in the folder is also found in the path, which every
         // order's index holds: testing the path first spares reading the rows that cannot
         // match. The exact test follows.
-        const bool ascii_folding = like_folds_ascii_only(db);
+        const bool indexable = index_can_take(needle);
+        const bool ascii_folding = indexable && like_folds_ascii_only(db);
         if (ascii_folding) {
             const QString pattern = like_pattern(needle);
             text.on_path.add(QStringLiteral("path LIKE ? ESCAPE '\\'"), {pattern});
@@ -163,7 +181,7 @@ QueryPage Library::query(const QueryOptions& options) const {
         text.walked.add(text.on_path);
         text.walked.add(text.on_row);
         const qsizetype characters = needle.toUcs4().size();
-        const bool search_index = has_search_index(db);
+        const bool search_index = indexable && has_search_index(db);
         // One or two characters: the rows holding the text were counted, unless rows changed
         // since. The counts split text as lower() and LIKE do here, on ASCII letters alone.
         const std::optional<ShortTexts::Count> short_text =

@@ -485,6 +485,35 @@ class QueryEquivalence : public Query {
     }
 };
 
+// Texts that the trigram index, the counts and LIKE cannot take as written (half of a surrogate
+// pair anywhere, a NUL) are tested plainly, with or without the index and counts.
+TEST_F(QueryEquivalence, TextsTheIndexCannotTakeGiveThePlainResult) {
+    std::mt19937 random(19);
+    fill(random);
+    const QChar high(0xD83D);  // the first half of 📷
+    const QChar low(0xDCF7);   // its second half
+    const QChar nul(0);
+    const QStringList searches = {QString(high),
+                                  QString(low),
+                                  QString("a") + high,
+                                  QString(high) + "a",
+                                  QString("img") + high,
+                                  QString(high) + "img_",
+                                  QString("ção") + low,
+                                  QString(low) + "ção",
+                                  QString("x") + low + "1",
+                                  QString(low) + high,
+                                  QString(nul),
+                                  QString("img") + nul,
+                                  QString(nul) + "jpg",
+                                  // Whole pairs are taken by the index.
+                                  QString::fromUtf8("📷"),
+                                  QString::fromUtf8("/📷")};
+    expect_plain_searches(searches, "no index");
+    library.build_indexes();
+    expect_plain_searches(searches, "indexed and counted");
+}
+
 // Texts of one or two characters alone are counted from the short texts counted beforehand,
 // whenever no row changed since, and those of few rows are found by the trigrams that hold them:
 // the same totals and pages as the plain conditions, before the counting, after it, and after a
