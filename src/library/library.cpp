@@ -68,6 +68,11 @@ void Library::open() {
             db.commit();
         }
     }
+    if (!has_table(db, CATALOGUE_IDENTITY_TABLE)) {
+        db.begin_write();
+        db.execute(CATALOGUE_IDENTITY);
+        db.commit();
+    }
     db.execute(CAPTURE_INDEX);
     // Indexes added by later versions take minutes to build over a million rows: a large
     // catalogue gets them from its next scan instead of keeping whoever opens it waiting.
@@ -125,8 +130,12 @@ void Library::count_short_texts(const CancelFlag& cancel) const {
 }
 
 bool Library::has_search_index(Connection& db) {
+    return has_table(db, SEARCH_INDEX_TABLE);
+}
+
+bool Library::has_table(Connection& db, const char* name) {
     Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-    find.bind(1, QString::fromUtf8(SEARCH_INDEX_TABLE));
+    find.bind(1, QString::fromUtf8(name));
     return find.step();
 }
 

@@ -78,6 +78,7 @@ class Library {
 
     // Whether the catalogue has its trigram index of names and folders.
     static bool has_search_index(Connection& db);
+    static bool has_table(Connection& db, const char* name);
 
   private:
     void open();

@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
+#include "library/file_system.h"
 #include "library/library.h"
 #include "library/library_error.h"
 #include "library/page_marks.h"
 #include "library/page_order.h"
 #include "library/query_filters.h"
+#include "library/schema.h"
 #include "library/sha256.h"
 #include "library/short_texts.h"
 
@@ -124,6 +126,26 @@ QString rows_near_bounds(Connection& db, const QList<std::pair<qint64, qint64>>&
     return QString::fromLatin1(digest.result().toHex());
 }
 
+// The state of the catalogue that remembered counts and pages hold for: its change count, and
+// what tells a file put in its place apart (another catalogue, or this one restored from a copy
+// that went another way since): the catalogue's own name, the file's identity on disk and the
+// largest row id.
+QString catalogue_state(Connection& db, const QString& path, qint64 changes, qint64 largest_row) {
+    QString name;
+    if (Library::has_table(db, CATALOGUE_IDENTITY_TABLE)) {
+        Statement select = db.prepare("SELECT id FROM catalogue_identity");
+        if (select.step()) name = select.text(0);
+    }
+    FileStatus file;
+    if (status_of(path, true, file)) file = FileStatus{};
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(name)
+        .arg(file.device)
+        .arg(file.file_number)
+        .arg(changes)
+        .arg(largest_row);
+}
+
 }  // namespace
 
 QueryPage Library::query(const QueryOptions& options) const {
@@ -145,11 +167,13 @@ QueryPage Library::query(const QueryOptions& options) const {
     const bool recent = options.order == QStringLiteral("recent");
     const bool capture_order = options.order == QStringLiteral("capture");
     // Counts already made at this state of the catalogue are taken from the cache.
-    const qint64 changes = single_integer(db, QStringLiteral("SELECT count FROM image_changes"));
+    const QString state = catalogue_state(
+        db, path_, single_integer(db, QStringLiteral("SELECT count FROM image_changes")),
+        rows_estimate);
     auto remembered = [&](const QString& key, const std::function<qint64()>& count) {
-        if (const std::optional<qint64> known = counts_->find(key, changes)) return *known;
+        if (const std::optional<qint64> known = counts_->find(key, state)) return *known;
         const qint64 value = count();
-        counts_->store(key, changes, value);
+        counts_->store(key, state, value);
         return value;
     };
     QList<Filter> filters;
@@ -378,9 +402,9 @@ QueryPage Library::query(const QueryOptions& options) const {
     // of the order, reversed.
     view += u'\u0000' + options.order;
     std::optional<OrderPlace> edge =
-        offset > 0 ? marks_->find(view, changes, offset - 1) : std::nullopt;
+        offset > 0 ? marks_->find(view, state, offset - 1) : std::nullopt;
     bool edge_after = edge.has_value();
-    if (!edge && end < result.total) edge = marks_->find(view, changes, end);
+    if (!edge && end < result.total) edge = marks_->find(view, state, end);
     const bool from_end = edge ? !edge_after : offset > result.total - end;
     const qint64 skipped = edge ? 0 : (from_end ? result.total - end : offset);
     // Walking the order's index passes about (skipped + taken) * rows / total rows; sorting
@@ -474,8 +498,8 @@ QueryPage Library::query(const QueryOptions& options) const {
     }
     if (from_end) std::reverse(result.rows.begin(), result.rows.end());
     if (!result.rows.isEmpty() && remembered_dates) {
-        marks_->store(view, changes, offset, order.place_of(result.rows.front()));
-        marks_->store(view, changes, offset + result.rows.size() - 1,
+        marks_->store(view, state, offset, order.place_of(result.rows.front()));
+        marks_->store(view, state, offset + result.rows.size() - 1,
                       order.place_of(result.rows.back()));
     }
     db.commit();

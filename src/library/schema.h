@@ -90,6 +90,14 @@ inline constexpr const char* CHANGE_COUNTER =
     "  UPDATE image_changes SET count=count+1;\n"
     "END;\n";
 
+// A random name of the catalogue, written once: a file of another catalogue put in its place (a
+// backup of another one restored) is told apart from it at any change count.
+inline constexpr const char* CATALOGUE_IDENTITY_TABLE = "catalogue_identity";
+inline constexpr const char* CATALOGUE_IDENTITY =
+    "CREATE TABLE IF NOT EXISTS catalogue_identity(id TEXT NOT NULL);\n"
+    "INSERT INTO catalogue_identity SELECT lower(hex(randomblob(16)))\n"
+    "  WHERE NOT EXISTS (SELECT 1 FROM catalogue_identity);\n";
+
 // A count of the changes that can alter which rows hold a text (rows added or removed, names
 // and folders changed), kept by triggers whoever writes; `counted` is its value when the short
 // texts of image_short_texts were counted (see ShortTexts), which are valid while they agree.

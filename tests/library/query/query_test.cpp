@@ -31,8 +31,9 @@ constexpr qint64 NS = 1000000000LL;
 
 class Query : public ::testing::Test {
   protected:
-    void add(const std::vector<Row>& rows) {
-        Connection db = library.connect();
+    void add(const std::vector<Row>& rows) { add_to(library, rows); }
+    static void add_to(const Library& target, const std::vector<Row>& rows) {
+        Connection db = target.connect();
         Statement insert = db.prepare(
             "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen,captured,latitude,"
             "longitude,metadata_read) VALUES(?,?,?,?,?,?,?,'1',?,?,?,1)");
@@ -365,7 +366,8 @@ TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
 // midnight, in several zones.
 class QueryEquivalence : public Query {
   protected:
-    void fill(std::mt19937& random) {
+    void fill(std::mt19937& random) { fill_into(library, random); }
+    static void fill_into(const Library& target, std::mt19937& random) {
         const QStringList folders = {"/fotos",
                                      "/fotos/viagem",
                                      "/fotos/viagem/dia 2",
@@ -402,9 +404,9 @@ class QueryEquivalence : public Query {
                              [&](const Row& r) { return r.path == path; }))
                 rows.push_back(row);
         }
-        add(rows);
+        add_to(target, rows);
         // Renames and removals after the fact, as a rescan makes them.
-        Connection db = library.connect();
+        Connection db = target.connect();
         db.execute(
             "DELETE FROM images WHERE rowid%7=0;"
             "UPDATE images SET name='Renomeada'||rowid||'.jpg',"
@@ -493,22 +495,13 @@ TEST_F(QueryEquivalence, TextsTheIndexCannotTakeGiveThePlainResult) {
     const QChar high(0xD83D);  // the first half of 📷
     const QChar low(0xDCF7);   // its second half
     const QChar nul(0);
-    const QStringList searches = {QString(high),
-                                  QString(low),
-                                  QString("a") + high,
-                                  QString(high) + "a",
-                                  QString("img") + high,
-                                  QString(high) + "img_",
-                                  QString("ção") + low,
-                                  QString(low) + "ção",
-                                  QString("x") + low + "1",
-                                  QString(low) + high,
-                                  QString(nul),
-                                  QString("img") + nul,
-                                  QString(nul) + "jpg",
-                                  // Whole pairs are taken by the index.
-                                  QString::fromUtf8("📷"),
-                                  QString::fromUtf8("/📷")};
+    const QStringList searches = {
+        QString(high), QString(low), QString("a") + high, QString(high) + "a",
+        QString("img") + high, QString(high) + "img_", QString("ção") + low, QString(low) + "ção",
+        QString("x") + low + "1", QString(low) + high, QString(nul), QString("img") + nul,
+        QString(nul) + "jpg",
+        // Whole pairs are taken by the index.
+        QString::fromUtf8("📷"), QString::fromUtf8("/📷")};
     expect_plain_searches(searches, "no index");
     library.build_indexes();
     expect_plain_searches(searches, "indexed and counted");
@@ -786,9 +779,8 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
         "%",          "_c",     "k",  "\u212A"};
     const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
                                  "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
-    const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
-                                "2018-11-04", "2018-11-05", "2018-11-4",  "2018-1-5",
-                                "2018-11- 4"};
+    const QStringList bounds = {"",           "",          "2018-11-02", "2018-11-03", "2018-11-04",
+                                "2018-11-05", "2018-11-4", "2018-1-5",   "2018-11- 4"};
     const QStringList orders = {"recent", "name", "size", "capture"};
     const QStringList exts = {"", "", "", "jpg", "png"};
     const QStringList locations = {"", "", "gps", "no-gps"};
@@ -832,6 +824,94 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
         }
     }
     tzset();
+}
+
+// Counts and page edges remembered by a running reader are not taken for a file put in the
+// catalogue's place at the same change count: another catalogue copied or renamed over it, or a
+// copy of this one from before changes that went another way since.
+TEST_F(QueryEquivalence, ACatalogueReplacedUnderAReaderGivesThePlainResult) {
+    std::mt19937 random(23);
+    fill(random);
+    library.build_indexes();
+    QTemporaryDir elsewhere;
+    const QStringList searches = {"", "img", "a", "fotos", "praia"};
+    std::vector<QueryOptions> views;
+    for (const QString& search : searches) {
+        views.push_back({.search = search, .limit = 25});
+        views.push_back({.search = search, .favorite = true, .order = "name", .limit = 10});
+        views.push_back({.search = search, .order = "size", .limit = 30, .folder = "/fotos"});
+        views.push_back({.search = search, .limit = 20, .date_from = "2018-11-03"});
+    }
+    // Every view's first pages, read the way the gallery steps through them.
+    auto read_views = [&] {
+        for (QueryOptions o : views) {
+            for (o.page = 0; o.page < 3; ++o.page) library.query(o);
+        }
+    };
+    auto expect_views = [&](const char* state) {
+        for (QueryOptions o : views) {
+            for (o.page = 2; o.page >= 0; --o.page) {
+                SCOPED_TRACE(QString("%1: '%2' favorite %3 order %4 page %5")
+                                 .arg(state, o.search)
+                                 .arg(o.favorite)
+                                 .arg(o.order)
+                                 .arg(o.page)
+                                 .toStdString());
+                expect_plain_result(library, o);
+            }
+        }
+    };
+    auto change_count = [](const Library& target) {
+        return testing::scalar(target, "SELECT count FROM image_changes").toLongLong();
+    };
+    // Another catalogue whose change count is made the same as this one's.
+    auto other_catalogue = [&](const QString& file) {
+        const Library other(file);
+        std::mt19937 other_random(29);
+        fill_into(other, other_random);
+        other.build_indexes();
+        Connection db = other.connect();
+        Statement same = db.prepare("UPDATE image_changes SET count=?");
+        same.bind(1, change_count(library));
+        same.run();
+    };
+    auto copy_over = [&](const QString& from) {
+        testing::write_file(library.path(), testing::read_file(from));  // the same file, new bytes
+    };
+
+    read_views();
+    other_catalogue(elsewhere.filePath("copied.sqlite3"));
+    copy_over(elsewhere.filePath("copied.sqlite3"));
+    expect_views("another catalogue copied over");
+
+    read_views();
+    other_catalogue(elsewhere.filePath("renamed.sqlite3"));
+    ASSERT_EQ(::rename(QFile::encodeName(elsewhere.filePath("renamed.sqlite3")).constData(),
+                       QFile::encodeName(library.path()).constData()),
+              0);
+    expect_views("another catalogue renamed over");
+
+    // A copy of this catalogue; then rows removed here, and in the copy as many rows added.
+    const QString backup = elsewhere.filePath("backup.sqlite3");
+    testing::write_file(backup, testing::read_file(library.path()));
+    {
+        Connection db = library.connect();
+        db.execute("DELETE FROM images WHERE rowid IN (SELECT rowid FROM images LIMIT 3)");
+    }
+    const qint64 after_removal = change_count(library);
+    read_views();
+    {
+        const Library copy(backup);
+        Connection db = copy.connect();
+        db.execute(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen) VALUES"
+            "('/fotos/img_n1.jpg','/fotos','img_n1.jpg','jpg',9,1541300400000000000,1,'1'),"
+            "('/fotos/img_n2.jpg','/fotos','img_n2.jpg','jpg',9,1541300400000000000,1,'1'),"
+            "('/fotos/img_n3.jpg','/fotos','img_n3.jpg','jpg',9,1541300400000000000,1,'1')");
+        ASSERT_EQ(change_count(copy), after_removal);
+    }
+    copy_over(backup);
+    expect_views("a copy restored that went another way");
 }
 
 }  // namespace
