@@ -6,10 +6,15 @@
 #include <random>
 #include <string_view>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/schema.h"
 #include "library/short_texts.h"
 #include "support/env_guard.h"
 
@@ -824,6 +829,103 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
         }
     }
     tzset();
+}
+
+// A search index whose entries no longer stand for the rows' ids is found out when the catalogue
+// is opened, and searches give the plain result: after the usual repair of a damaged file (its
+// text dump read into a new database renumbers the rows) and after another program replaced rows
+// (REPLACE deletes the old row without its triggers). Each state through a new object.
+TEST_F(QueryEquivalence, RepairedAndRewrittenCataloguesGiveThePlainResult) {
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        GTEST_SKIP() << "the sqlite3 command (package sqlite3) is not installed";
+    std::mt19937 random(31);
+    fill(random);
+    library.build_indexes();
+    const QStringList searches = {"img",    "img_0", "praia", "fotos", "renomeada1", "ção",
+                                  "viagem", "a",     "jpg",   "x1",    "dsc",        "📷"};
+    expect_plain_searches(searches, "as written");
+    // The index of a catalogue in step with its rows is kept as it is.
+    const QVariant index_page =
+        testing::scalar(library, "SELECT rootpage FROM sqlite_master WHERE name='image_text_data'");
+    { const Library reopened(library.path()); }
+    EXPECT_EQ(
+        testing::scalar(library, "SELECT rootpage FROM sqlite_master WHERE name='image_text_data'"),
+        index_page);
+
+    QTemporaryDir elsewhere;
+    const QString repaired = elsewhere.filePath("reparada.sqlite3");
+    QProcess dump;
+    dump.start("sh", {"-c", "sqlite3 \"$0\" .dump | sqlite3 \"$1\"", library.path(), repaired});
+    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    {
+        // The dump renumbered the rows that follow the removed ones, not the index's entries.
+        sqlite3* copy = nullptr;
+        ASSERT_EQ(sqlite3_open(repaired.toUtf8().constData(), &copy), SQLITE_OK);
+        auto largest = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(copy, sql, -1, &statement, nullptr);
+            const qint64 value =
+                sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+            sqlite3_finalize(statement);
+            return value;
+        };
+        EXPECT_LT(largest("SELECT max(rowid) FROM images"),
+                  largest("SELECT max(id) FROM image_text_docsize"));
+        sqlite3_close(copy);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(repaired).constData(),
+                       QFile::encodeName(library.path()).constData()),
+              0);
+    expect_plain_searches(searches, "repaired through a dump");
+
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(library.path().toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "INSERT OR REPLACE INTO images(path,folder,name,ext,size,mtime,"
+                               "favorite,seen) SELECT path,folder,name,ext,size+1,mtime,favorite,"
+                               "seen FROM images WHERE rowid%9=4",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    expect_plain_searches(searches, "rows replaced by another program");
+}
+
+// A build of the search index left half done (the program ended during a first scan) keeps the
+// rows it holds in step while rows on both sides of its mark are added, renamed and removed, and
+// the next build goes on from the mark.
+TEST_F(QueryEquivalence, AnUnfinishedIndexBuildGoesOnFromWhereItStopped) {
+    std::mt19937 random(37);
+    fill(random);
+    {
+        Connection db = library.connect();
+        db.execute(
+            "DROP TRIGGER image_text_insert; DROP TRIGGER image_text_delete;"
+            "DROP TRIGGER image_text_update; DROP TABLE image_text;");
+        db.execute(SEARCH_BUILD);
+        db.execute(
+            "INSERT INTO image_text_build(rowid,name,folder) SELECT rowid,lower(name),"
+            "lower(folder) FROM images WHERE rowid<=700;"
+            "UPDATE image_text_build_state SET upto=700;"
+            "INSERT INTO images(path,folder,name,ext,size,mtime,seen) VALUES"
+            "('/fotos/nova_img.jpg','/fotos','nova_img.jpg','jpg',1,1,'1');"
+            "UPDATE images SET name='Trocada'||rowid||'.jpg',path=folder||'/Trocada'||rowid||'.jpg'"
+            " WHERE rowid%13=5 AND folder<>'/';"
+            "UPDATE images SET folder='/movidas',path='/movidas/'||name WHERE rowid%17=3;"
+            "DELETE FROM images WHERE rowid%19=2;");
+    }
+    const QStringList searches = {"img",     "trocada", "trocada5", "movidas", "nova_img",
+                                  "fotos/v", "praia",   "ção",      "jpg",     "a"};
+    expect_plain_searches(searches, "half built");
+    library.build_indexes();
+    EXPECT_EQ(testing::scalar(library,
+                              "SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                              "'image_text_build%'")
+                  .toInt(),
+              0);
+    expect_plain_searches(searches, "built");
 }
 
 // Counts and page edges remembered by a running reader are not taken for a file put in the
