@@ -95,6 +95,7 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     query_signals_ = new Signals(this);
     cover_signals_ = new Signals(this);
     open_signals_ = new Signals(this);
+    favorite_signals_ = new Signals(this);
     database_ = data_file(database, QStringLiteral("biblioteca.sqlite3"));
     model = new GalleryModel(data_file(cache_directory, QStringLiteral("miniaturas")), this);
     if (hooks_.read_int)
@@ -182,6 +183,11 @@ void Gallery::connect_parts() {
         set_status(QStringLiteral("Não foi possível consultar a biblioteca: ") + message);
     });
     connect(cover_signals_, &Signals::result, this, &Gallery::cover_ready);
+    connect(favorite_signals_, &Signals::result, this, &Gallery::load);
+    connect(favorite_signals_, &Signals::error, this, [this](const QString& message) {
+        if (closing) return;
+        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") + message);
+    });
     connect(open_signals_, &Signals::result, this, &Gallery::opened);
     connect(open_signals_, &Signals::error, this, [this](const QString& message) {
         opening_ = false;
@@ -506,14 +512,18 @@ void Gallery::toggle_favorite() {
     if (rows.isEmpty() || !library) return;
     QStringList paths;
     for (const QVariantMap& row : rows) paths << row.value(QStringLiteral("path")).toString();
-    try {
-        library->favorite_many(paths, !PagingBar::all_favorite(rows));
-    } catch (const std::exception& failure) {
-        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") +
-                   QString::fromUtf8(failure.what()));
-        return;
-    }
-    load();
+    const bool value = !PagingBar::all_favorite(rows);
+    // Written on the pool: a catalogue locked by a scan's batch or another program makes the
+    // write wait, never the window. Started at once, on a thread beyond the pool's two when both
+    // are busy, since closing the window drops the tasks still queued.
+    const std::shared_ptr<const library::Library> catalogue = library;
+    pool->reserveThread();
+    pool->startOnReservedThread(new Task(
+        [catalogue, paths, value] {
+            catalogue->favorite_many(paths, value);
+            return QVariant();
+        },
+        favorite_signals_));
 }
 
 void Gallery::reveal_current() {

@@ -140,6 +140,7 @@ class Gallery : public QMainWindow {
     Signals* query_signals_ = nullptr;
     Signals* cover_signals_ = nullptr;
     Signals* open_signals_ = nullptr;
+    Signals* favorite_signals_ = nullptr;
     bool was_maximized_ = false;
 };
 
