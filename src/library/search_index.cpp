@@ -71,26 +71,18 @@ bool SearchIndex::add_batch(Connection& db) {
         db.commit();
         return true;
     }
-    const auto start = std::chrono::steady_clock::now();
     const qint64 from = built_up_to(db);
-    Statement next = db.prepare(
-        "SELECT coalesce(max(rowid),?1) FROM (SELECT rowid FROM images WHERE rowid>?1 ORDER BY "
-        "rowid LIMIT ?2)");
-    Statement fill = db.prepare(
-        "INSERT INTO image_text_build(rowid,name,folder) "
-        "SELECT rowid,lower(name),lower(folder) FROM images WHERE rowid>? AND rowid<=?");
-    qint64 to = from;
-    while (true) {
-        next.bind(1, to).bind(2, STEP_ROWS);
-        const qint64 step_end = next.step() ? next.integer(0) : to;
-        next.reset();  // no read left open under the build's last statements
-        if (step_end <= to) break;
-        fill.bind(1, to).bind(2, step_end);
-        fill.run();
-        to = step_end;
-        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(BATCH_MS)) break;
-    }
+    const qint64 to = single_integer(
+        db,
+        QStringLiteral("SELECT coalesce(max(rowid),?1) FROM (SELECT rowid FROM images WHERE "
+                       "rowid>?1 ORDER BY rowid LIMIT ?2)"),
+        {from, BATCH_ROWS});
     if (to > from) {
+        Statement fill = db.prepare(
+            "INSERT INTO image_text_build(rowid,name,folder) "
+            "SELECT rowid,lower(name),lower(folder) FROM images WHERE rowid>? AND rowid<=?");
+        fill.bind(1, from).bind(2, to);
+        fill.run();
         Statement mark = db.prepare("UPDATE image_text_build_state SET upto=?");
         mark.bind(1, to);
         mark.run();

@@ -13,10 +13,8 @@ namespace orvane::library {
 // first scan) wait for one batch at most.
 class SearchIndex {
   public:
-    // A batch of a build adds rows in steps of this many until it has held the lock this long,
-    // so that it stays short on a busy machine too.
-    static constexpr qint64 STEP_ROWS = 250;
-    static constexpr int BATCH_MS = 50;
+    // Rows added per batch of a build (about 50 ms each in a release build).
+    static constexpr qint64 BATCH_ROWS = 2000;
     // Time left free between batches for writers waiting for the lock; they try again every
     // millisecond (see Connection).
     static constexpr int REST_MS = 5;
