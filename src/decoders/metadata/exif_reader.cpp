@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "base/regular_file.h"
 #include "decoders/metadata/heif_exif.h"
 
 namespace orvane::decoders {
@@ -55,6 +56,7 @@ std::optional<ExifReader> ExifReader::from_blob(const QByteArray& blob) {
 }
 
 std::optional<ExifReader> ExifReader::from_file(const QString& path) {
+    if (!app::is_regular_file(path)) return std::nullopt;
     initialize_exiv2();
     std::optional<ExifReader> found;
     try {
