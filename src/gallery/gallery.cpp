@@ -71,6 +71,7 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     opener_ =
         new CatalogueOpener(data_file(database, QStringLiteral("biblioteca.sqlite3")), pool, this);
     query_ = new PageQuery(pool, this);
+    favorite_signals_ = new Signals(this);
     model = new GalleryModel(data_file(cache_directory, QStringLiteral("miniaturas")), this);
     if (hooks_.read_int)
         card_width = std::clamp(hooks_.read_int(QStringLiteral("gallery_card_width")), 160, 360);
@@ -166,6 +167,11 @@ void Gallery::connect_parts() {
         set_status(QStringLiteral("Não foi possível consultar a biblioteca: ") + message);
     });
     connect(query_, &PageQuery::coverArrived, this, &Gallery::cover_ready);
+    connect(favorite_signals_, &Signals::result, this, &Gallery::load);
+    connect(favorite_signals_, &Signals::error, this, [this](const QString& message) {
+        if (closing) return;
+        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") + message);
+    });
     connect(opener_, &CatalogueOpener::opened, this, &Gallery::opened);
     connect(opener_, &CatalogueOpener::failed, this, [this](const QString& message) {
         if (closing) return;
@@ -455,14 +461,18 @@ void Gallery::toggle_favorite() {
     if (rows.isEmpty() || !library) return;
     QStringList paths;
     for (const QVariantMap& row : rows) paths << row.value(QStringLiteral("path")).toString();
-    try {
-        library->favorite_many(paths, !PagingBar::all_favorite(rows));
-    } catch (const std::exception& failure) {
-        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") +
-                   QString::fromUtf8(failure.what()));
-        return;
-    }
-    load();
+    const bool value = !PagingBar::all_favorite(rows);
+    // Written on the pool: a catalogue locked by a scan's batch or another program makes the
+    // write wait, never the window. Started at once, on a thread beyond the pool's two when both
+    // are busy, since closing the window drops the tasks still queued.
+    const std::shared_ptr<const library::Library> catalogue = library;
+    pool->reserveThread();
+    pool->startOnReservedThread(new Task(
+        [catalogue, paths, value] {
+            catalogue->favorite_many(paths, value);
+            return QVariant();
+        },
+        favorite_signals_));
 }
 
 void Gallery::reveal_current() {

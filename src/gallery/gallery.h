@@ -33,6 +33,7 @@ class PagingBar;
 class PhotoGrid;
 class PhotoSourcesDialog;
 class ScanControl;
+class Signals;
 
 // The library window: pages through the catalogue as a grid of cards, filters it, keeps it
 // current by scanning the photo sources in the background and hands pictures to the viewer.
@@ -138,6 +139,7 @@ class Gallery : public QMainWindow {
     CatalogueOpener* opener_ = nullptr;
     PageQuery* query_ = nullptr;
     bool import_waiting_ = false;  // the first-show import came while the catalogue was opening
+    Signals* favorite_signals_ = nullptr;
     bool was_maximized_ = false;
 };
 

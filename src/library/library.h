@@ -38,13 +38,13 @@ struct ScanResult {
 class Library {
   public:
     // Opens or creates the catalogue, creating missing parent folders and adding the columns that
-    // older catalogues lack.
-    explicit Library(const QString& path);
+    // older catalogues lack. Its operations wait up to `busy_timeout_ms` for a locked database.
+    explicit Library(const QString& path, int busy_timeout_ms = BUSY_TIMEOUT_MS);
 
     // The database file; its side files are path + "-wal" and path + "-shm".
     const QString& path() const { return path_; }
 
-    // A connection for one operation (15 s busy timeout, one write transaction).
+    // A connection for one operation (the busy timeout, one write transaction).
     Connection connect() const;
 
     // Source roots in code-point order.
@@ -89,14 +89,16 @@ class Library {
 
     // Whether the catalogue has its trigram index of names and folders.
     static bool has_search_index(Connection& db);
+    static bool has_table(Connection& db, const char* name);
 
   private:
     void open();
     // Counts the short texts of names and folders again when rows changed since (ShortTexts);
     // a failure is logged, not thrown.
     void count_short_texts(const CancelFlag& cancel = {}) const;
-    static void create_missing_indexes(Connection& db);
+    static void create_missing_indexes(Connection& db, const CancelFlag& cancel = {});
     QString path_;
+    int busy_timeout_ms_ = BUSY_TIMEOUT_MS;
     // Shared by copies: they read the same catalogue.
     std::shared_ptr<CountCache> counts_ = std::make_shared<CountCache>();
     std::shared_ptr<PageMarks> marks_ = std::make_shared<PageMarks>();
