@@ -18,6 +18,7 @@
 #include "base/data_dir.h"
 #include "decoders/format_registry.h"
 #include "platform/desktop.h"
+#include "platform/trash.h"
 #include "settings/settings.h"
 #include "viewer/browsing/file_order.h"
 #include "viewer/canvas/image_canvas.h"
@@ -79,11 +80,10 @@ void FileOperations::delete_current() {
         if (box.clickedButton() != accept) return;
         if (check->isChecked()) settings_.set(QStringLiteral("confirm_delete"), false);
     }
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        QMessageBox::warning(
-            &window_, QStringLiteral("Lixeira"),
-            QStringLiteral("Não foi possível mandar para a lixeira:\n") + file.errorString());
+    QString reason;
+    if (!platform::move_to_trash(path, &reason)) {
+        QMessageBox::warning(&window_, QStringLiteral("Lixeira"),
+                             QStringLiteral("Não foi possível mandar para a lixeira:\n") + reason);
         return;
     }
     loader_.cache.remove(path);
