@@ -18,8 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <future>
+#include <utility>
 
 #include "base/data_dir.h"
+#include "gallery/card_menu.h"
 #include "gallery/catalogue_opener.h"
 #include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
@@ -28,9 +30,12 @@
 #include "gallery/library_manager.h"
 #include "gallery/page_query.h"
 #include "gallery/paging_bar.h"
+#include "gallery/photo_facts.h"
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
 #include "gallery/scan_control.h"
+#include "gallery/similar_search.h"
+#include "gallery/similar_view.h"
 #include "gallery/task.h"
 #include "library/library.h"
 #include "library/path_forms.h"
@@ -136,8 +141,11 @@ QWidget* Gallery::build_body(QWidget* parent) {
     filters = new FilterBar(card_width, body);
     layout->addWidget(filters);
 
+    similar = new SimilarView(pool, body);
+    layout->addWidget(similar);
     view = new PhotoGrid(model, body);
     layout->addWidget(view, 1);
+    card_menu = new CardMenu(view, model);
 
     paging = new PagingBar(body);
     layout->addWidget(paging);
@@ -194,7 +202,25 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::statusChanged, this, &Gallery::set_status);
     connect(scan, &ScanControl::finished, this, &Gallery::scan_finished);
 
+    // A filter of the user's ends the similar photos' view before the page is asked for.
+    connect(filters, &FilterBar::changed, similar, &SimilarView::leave);
     connect(filters, &FilterBar::changed, this, &Gallery::reset_query);
+    connect(similar, &SimilarView::rowsArrived, this, &Gallery::similar_arrived);
+    connect(similar, &SimilarView::backRequested, this, [this] {
+        similar->leave();
+        reset_query();
+    });
+    connect(similar, &SimilarView::failed, this, [this](const QString& message) {
+        set_status(QStringLiteral("Não foi possível procurar fotos parecidas: ") + message);
+    });
+    connect(card_menu, &CardMenu::similarRequested, this, &Gallery::show_similar);
+    connect(card_menu, &CardMenu::revealRequested, this,
+            [this](const QString& path) { reveal_in_folder(path); });
+    connect(card_menu, &CardMenu::openRequested, this, [this](const QString& path) {
+        for (int row = 0; row < model->rows.size(); ++row)
+            if (model->rows[row].value(QStringLiteral("path")).toString() == path)
+                return open_current(model->index(row));
+    });
     connect(filters, &FilterBar::cardWidthChanged, this, &Gallery::set_card_width);
     connect(paging, &PagingBar::turnRequested, this, &Gallery::turn);
     connect(paging, &PagingBar::favoriteRequested, this, &Gallery::toggle_favorite);
@@ -255,6 +281,7 @@ void Gallery::opened(std::shared_ptr<const library::Library> catalogue, const QS
     filters->refresh_roots(roots);
     if (manager) manager->refresh();
     load();
+    if (!similar_waiting_.isEmpty()) show_similar(std::exchange(similar_waiting_, QString()));
     if (import_waiting_) {
         import_waiting_ = false;
         initial_import();
@@ -268,6 +295,12 @@ void Gallery::load() {
     if (!library) return;
     if (sources_need_review) {
         set_status(REVIEW_TEXT);
+        return;
+    }
+    if (similar->active()) {
+        // The catalogue changed under the similar photos' view: it is looked up again.
+        ++query_id;
+        similar->refresh(library);
         return;
     }
     const int number = ++query_id;
@@ -304,6 +337,24 @@ void Gallery::results(int number, const library::QueryPage& reply) {
                                                "ajuste os filtros.")
                               : QStringLiteral("Clique duas vezes para abrir · Selecione uma "
                                                "imagem para favoritar"));
+}
+
+void Gallery::show_similar(const QString& path) {
+    if (closing || path.isEmpty()) return;
+    if (!library) {
+        similar_waiting_ = path;
+        return;
+    }
+    ++query_id;  // a page asked for before is no longer wanted
+    similar->show_for(library, path, DEFAULT_SIMILAR_DISTANCE);
+}
+
+void Gallery::similar_arrived(const QList<library::CatalogueRow>& rows) {
+    if (closing) return;
+    model->replace(rows);
+    slideshow_button->setEnabled(!rows.isEmpty());
+    paging->show_page(0, rows.size());
+    selection_changed();
 }
 
 void Gallery::cover_ready(int number, const QImage& image) {
@@ -564,6 +615,7 @@ void Gallery::shutdown() {
     model->suspended = true;
     scan->cancel_scan();
     if (manager) manager->duplicate_cancel->store(true);
+    if (manager) manager->similar->cancel();
     pool->clear();
     model->pool->clear();
     pool->waitForDone();
