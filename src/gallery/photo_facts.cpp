@@ -23,10 +23,13 @@ PhotoFacts facts_of_row(const CatalogueRow& row, const ThumbnailCache& cache,
     if (facts.date.isEmpty())
         facts.date = QDateTime::fromMSecsSinceEpoch(facts.mtime_ns / 1000000)
                          .toString(QStringLiteral("yyyy-MM-dd"));
+    // The dimensions as the photo is shown: turned by its orientation.
     QImageReader reader(facts.path);
-    reader.setAutoTransform(true);
     facts.dimensions = reader.size();
-    if (!facts.dimensions.isValid()) facts.dimensions = QSize();
+    if (!facts.dimensions.isValid())
+        facts.dimensions = QSize();
+    else if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        facts.dimensions.transpose();
     facts.thumbnail = cache.load_or_make(GalleryModel::key_of(row), maker);
     if (!facts.thumbnail.isNull()) facts.sharpness = laplacian_variance(facts.thumbnail);
     return facts;

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gallery/format_bytes.h"
@@ -42,6 +43,13 @@ bool ask(QWidget* parent, const QString& question) {
     return box.clickedButton() == accept;
 }
 
+// The kept card's border follows its mark.
+void mark_kept(QWidget* frame, bool kept) {
+    frame->setProperty("kept", kept);
+    frame->style()->unpolish(frame);
+    frame->style()->polish(frame);
+}
+
 QString dimensions_text(const QSize& size) {
     return size.isEmpty() ? QStringLiteral("dimensões desconhecidas")
                           : QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
@@ -69,7 +77,6 @@ SimilarReview::SimilarReview(const library::SimilarResult& result, int distance,
     setMinimumSize(560, 420);
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(summary(result_, distance), this);
-    heading->setObjectName(QStringLiteral("galleryHeading"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
     auto* rule =
@@ -81,6 +88,7 @@ SimilarReview::SimilarReview(const library::SimilarResult& result, int distance,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("similarGroups"));
     groups_layout_ = new QVBoxLayout(body);
     groups_layout_->addStretch(1);
     scroll->setWidget(body);
@@ -93,7 +101,6 @@ SimilarReview::SimilarReview(const library::SimilarResult& result, int distance,
     more_button = new QPushButton(QStringLiteral("Carregar mais grupos"), this);
     trash_button = new QPushButton(theme::icon(QStringLiteral("trash")),
                                    QStringLiteral("Mandar as outras para a lixeira"), this);
-    trash_button->setObjectName(QStringLiteral("primary"));
     buttons->addWidget(more_button);
     buttons->addStretch(1);
     buttons->addWidget(trash_button);
@@ -154,6 +161,7 @@ void SimilarReview::add_groups(const QVariant& value) {
         auto* title = new QLabel(
             QStringLiteral("Grupo %1 · %2 fotos").arg(shown.size() + 1).arg(facts.size()), box);
         title->setObjectName(QStringLiteral("galleryEyebrow"));
+        titles_ << title;
         column->addWidget(title);
         auto* row = new QHBoxLayout;
         QList<Card> cards;
@@ -161,7 +169,11 @@ void SimilarReview::add_groups(const QVariant& value) {
             Card card{facts[i], nullptr, nullptr};
             card.frame = card_of(facts[i], i == keeper, card.keep);
             row->addWidget(card.frame);
-            connect(card.keep, &QCheckBox::toggled, this, &SimilarReview::update_buttons);
+            QWidget* frame = card.frame;
+            connect(card.keep, &QCheckBox::toggled, this, [this, frame](bool kept) {
+                mark_kept(frame, kept);
+                update_buttons();
+            });
             cards << card;
         }
         row->addStretch(1);
@@ -207,6 +219,7 @@ QWidget* SimilarReview::card_of(const PhotoFacts& facts, bool keep, QCheckBox*& 
                              : QStringLiteral("Nitidez: %1").arg(qRound64(facts.sharpness)));
     check = new QCheckBox(QStringLiteral("Manter"), frame);
     check->setChecked(keep);
+    mark_kept(frame, keep);
     check->setAccessibleName(QStringLiteral("Manter ") + info.fileName());
     column->addWidget(check);
     return frame;
@@ -273,6 +286,8 @@ void SimilarReview::trashed(const QVariant& value) {
             group.removeAt(i);
         }
     }
+    for (qsizetype g = 0; g < shown.size(); ++g)
+        titles_[g]->setText(QStringLiteral("Grupo %1 · %2 fotos").arg(g + 1).arg(shown[g].size()));
     QString text =
         job.outcome.moved.size() == 1
             ? QStringLiteral("1 foto enviada para a lixeira.")

@@ -91,6 +91,7 @@ class SimilarReview : public QDialog {
     ReviewServices services_;
     int next_ = 0;
     QVBoxLayout* groups_layout_ = nullptr;
+    QList<QLabel*> titles_;  // one per group shown
     Signals* facts_signals_;
     Signals* trash_signals_;
 };
