@@ -31,7 +31,6 @@
 #include "gallery/library_manager.h"
 #include "gallery/page_query.h"
 #include "gallery/paging_bar.h"
-#include "gallery/photo_facts.h"
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
 #include "gallery/scan_control.h"
@@ -213,25 +212,9 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::statusChanged, this, &Gallery::set_status);
     connect(scan, &ScanControl::finished, this, &Gallery::scan_finished);
 
-    // A filter of the user's ends the similar photos' view before the page is asked for.
-    connect(filters, &FilterBar::changed, similar, &SimilarView::leave);
+    // Before the page is asked for, so that a filter of the user's ends the similar photos' view.
+    connect_similar();
     connect(filters, &FilterBar::changed, this, &Gallery::reset_query);
-    connect(similar, &SimilarView::rowsArrived, this, &Gallery::similar_arrived);
-    connect(similar, &SimilarView::backRequested, this, [this] {
-        similar->leave();
-        reset_query();
-    });
-    connect(similar, &SimilarView::failed, this, [this](const QString& message) {
-        set_status(QStringLiteral("Não foi possível procurar fotos parecidas: ") + message);
-    });
-    connect(card_menu, &CardMenu::similarRequested, this, &Gallery::show_similar);
-    connect(card_menu, &CardMenu::revealRequested, this,
-            [this](const QString& path) { reveal_in_folder(path); });
-    connect(card_menu, &CardMenu::openRequested, this, [this](const QString& path) {
-        for (int row = 0; row < model->rows.size(); ++row)
-            if (model->rows[row].value(QStringLiteral("path")).toString() == path)
-                return open_current(model->index(row));
-    });
     connect(filters, &FilterBar::cardWidthChanged, this, &Gallery::set_card_width);
     connect(paging, &PagingBar::turnRequested, this, &Gallery::turn);
     connect(paging, &PagingBar::favoriteRequested, this, &Gallery::toggle_favorite);
@@ -348,24 +331,6 @@ void Gallery::results(int number, const library::QueryPage& reply) {
                                                "ajuste os filtros.")
                               : QStringLiteral("Clique duas vezes para abrir · Selecione uma "
                                                "imagem para favoritar"));
-}
-
-void Gallery::show_similar(const QString& path) {
-    if (closing || path.isEmpty()) return;
-    if (!library) {
-        similar_waiting_ = path;
-        return;
-    }
-    ++query_id;  // a page asked for before is no longer wanted
-    similar->show_for(library, path, DEFAULT_SIMILAR_DISTANCE);
-}
-
-void Gallery::similar_arrived(const QList<library::CatalogueRow>& rows) {
-    if (closing) return;
-    model->replace(rows);
-    slideshow_button->setEnabled(!rows.isEmpty());
-    paging->show_page(0, rows.size());
-    selection_changed();
 }
 
 void Gallery::cover_ready(int number, const QImage& image) {

@@ -129,6 +129,8 @@ class Gallery : public QMainWindow {
     void initial_import();
     void results(int number, const library::QueryPage& page);
     void cover_ready(int number, const QImage& image);
+    // The similar photos' view and the cards' menu (gallery_similar.cpp).
+    void connect_similar();
     void similar_arrived(const QList<library::CatalogueRow>& rows);
     void scan_finished();
     void selection_changed();
