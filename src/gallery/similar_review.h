@@ -9,7 +9,7 @@
 #include "gallery/keep_rule.h"
 #include "gallery/thumbnail_cache.h"
 #include "library/similar_result.h"
-#include "platform/trash.h"
+#include "platform/trash_batch.h"
 
 class QCheckBox;
 class QLabel;

@@ -29,6 +29,14 @@ FingerprintPass::FingerprintPass(Connection& db, CancelFlag cancel, int threads)
     : db_(db), cancel_(std::move(cancel)), threads_(std::max(1, threads)) {}
 
 qint64 FingerprintPass::run() {
+    // Nothing changed since a pass went through every row: every fingerprint is current.
+    qint64 changes = 0;
+    {
+        Statement count = db_.prepare("SELECT count FROM image_changes");
+        if (count.step()) changes = count.integer(0);
+        Statement done = db_.prepare("SELECT changes FROM image_hash_state");
+        if (done.step() && done.integer(0) == changes) return 0;
+    }
     std::vector<Pending> pending;
     {
         Statement select = db_.prepare(ROWS_WITHOUT_FINGERPRINT);
@@ -68,6 +76,14 @@ qint64 FingerprintPass::run() {
         }
         db_.commit();
         written += static_cast<qint64>(last - first);
+    }
+    if (!is_cancelled(cancel_)) {
+        db_.begin_write();
+        db_.execute("DELETE FROM image_hash_state");
+        Statement note = db_.prepare("INSERT INTO image_hash_state VALUES(?)");
+        note.bind(1, changes);
+        note.run();
+        db_.commit();
     }
     return written;
 }

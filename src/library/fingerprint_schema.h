@@ -7,7 +7,8 @@ namespace orvane::library {
 // could be had, or one without structure). Its four 16-bit parts are indexed, so that the rows
 // near one fingerprint are found by the parts within reach of its own. Triggers drop a row with
 // its image and carry it along a change of path; older versions of the program leave the table
-// alone.
+// alone. image_hash_state holds the catalogue's change count (image_changes) as it was when a
+// pass last went through every row, so that a scan that changed nothing skips the pass.
 inline constexpr const char* FINGERPRINT_SCHEMA =
     "CREATE TABLE IF NOT EXISTS image_hash(path TEXT PRIMARY KEY, size INTEGER NOT NULL,\n"
     "  mtime INTEGER NOT NULL, hash INTEGER, p0 INTEGER, p1 INTEGER, p2 INTEGER, p3 INTEGER);\n"
@@ -15,6 +16,7 @@ inline constexpr const char* FINGERPRINT_SCHEMA =
     "CREATE INDEX IF NOT EXISTS image_hash_p1 ON image_hash(p1) WHERE hash IS NOT NULL;\n"
     "CREATE INDEX IF NOT EXISTS image_hash_p2 ON image_hash(p2) WHERE hash IS NOT NULL;\n"
     "CREATE INDEX IF NOT EXISTS image_hash_p3 ON image_hash(p3) WHERE hash IS NOT NULL;\n"
+    "CREATE TABLE IF NOT EXISTS image_hash_state(changes INTEGER NOT NULL);\n"
     "CREATE TRIGGER IF NOT EXISTS image_hash_forget AFTER DELETE ON images BEGIN\n"
     "  DELETE FROM image_hash WHERE path=old.path;\n"
     "END;\n"

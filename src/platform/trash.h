@@ -1,33 +1,30 @@
 #pragma once
 
-#include <functional>
-
-#include <QList>
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 namespace orvane::platform {
 
-// The system trash: files go there whole and can be brought back from it; nothing here deletes a
-// file outright. Safe on any thread.
-
-// Moves the file to the trash; false with the reason in `error` (when given) otherwise.
-bool move_to_trash(const QString& path, QString* error = nullptr);
-
-struct TrashFailure {
-    QString path;
-    QString reason;
+// The outcome of a move to the trash: the file's place inside the trash, or the system's reason.
+struct Trashed {
+    bool ok = false;
+    QString trashed_path;
+    QString error;
 };
 
-// What a batch did: the files now in the trash and the ones that stayed, each with its reason.
-struct TrashOutcome {
-    QStringList moved;
-    QList<TrashFailure> failed;
-};
+// Moves the file to the user's trash, never deleting it outright. On Linux the trash is the
+// desktop's shared one: "Trash" in the data home ($XDG_DATA_HOME when it is absolute, else
+// ~/.local/share), made (with its parents) when missing, or, for a file on another disk, that
+// disk's own ".Trash/<uid>" or ".Trash-<uid>". When neither can be used the file stays where it is.
+Trashed move_to_trash(const QString& path);
 
-using TrashMover = std::function<bool(const QString& path, QString* error)>;
+// The home trash folder, whether or not it exists yet; empty when no absolute data home is known.
+QString home_trash_folder();
 
-// Moves every file in turn; a file that cannot go is recorded and the rest still go.
-TrashOutcome move_all_to_trash(const QStringList& paths, const TrashMover& mover = move_to_trash);
+// The ".trashinfo" text for a file whose original place was `original` (absolute, or relative to
+// the disk's top folder for a disk's own trash): the path percent-encoded byte by byte with only
+// the slashes left as they are, and the deletion time in local time.
+QByteArray trash_info_text(const QString& original, const QDateTime& deleted);
 
 }  // namespace orvane::platform

@@ -80,10 +80,11 @@ void FileOperations::delete_current() {
         if (box.clickedButton() != accept) return;
         if (check->isChecked()) settings_.set(QStringLiteral("confirm_delete"), false);
     }
-    QString reason;
-    if (!platform::move_to_trash(path, &reason)) {
-        QMessageBox::warning(&window_, QStringLiteral("Lixeira"),
-                             QStringLiteral("Não foi possível mandar para a lixeira:\n") + reason);
+    const platform::Trashed trashed = platform::move_to_trash(path);
+    if (!trashed.ok) {
+        QMessageBox::warning(
+            &window_, QStringLiteral("Lixeira"),
+            QStringLiteral("Não foi possível mandar para a lixeira:\n") + trashed.error);
         return;
     }
     loader_.cache.remove(path);

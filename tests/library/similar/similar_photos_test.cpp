@@ -19,7 +19,7 @@ namespace {
 using orvane::testing::fixture;
 
 // The picture comparisons start from: the EXIF thumbnail where it shows the whole picture (its
-// size tells it apart from the 64-pixel reduced decode otherwise made).
+// size tells it apart from the reduced decode otherwise made, 64 pixels on its shorter side).
 TEST(ComparisonPicture, TheExifThumbnailIsUsedOnlyWhenItShowsTheWholePicture) {
     struct Case {
         const char* file;
@@ -28,9 +28,9 @@ TEST(ComparisonPicture, TheExifThumbnailIsUsedOnlyWhenItShowsTheWholePicture) {
     const Case cases[] = {
         {"similar/thumb_matching.jpg", {160, 120}},
         {"similar/thumb_letterboxed.jpg", {160, 108}},  // bars cut off, 3:2 like the photo
-        {"similar/thumb_cropped.jpg", {64, 48}},        // a square thumbnail of a 4:3 photo
+        {"similar/thumb_cropped.jpg", {85, 64}},        // square thumbnail, 4:3 photo: decoded
         {"similar/thumb_rotated.jpg", {120, 160}},      // orientation 6 turns it
-        {"library/dated_gps.jpg", {0, 0}},              // no thumbnail: the reduced decode
+        {"library/dated_gps.jpg", {0, 0}},              // no thumbnail, smaller than 64 px
     };
     for (const Case& c : cases) {
         const QString path = fixture(c.file);
