@@ -25,8 +25,11 @@ constexpr std::size_t BLOCK = 500;
 
 }  // namespace
 
-FingerprintPass::FingerprintPass(Connection& db, CancelFlag cancel, int threads)
-    : db_(db), cancel_(std::move(cancel)), threads_(std::max(1, threads)) {}
+FingerprintPass::FingerprintPass(Connection& db, CancelFlag cancel, Progress progress, int threads)
+    : db_(db),
+      cancel_(std::move(cancel)),
+      progress_(std::move(progress)),
+      threads_(std::max(1, threads)) {}
 
 qint64 FingerprintPass::run() {
     // Nothing changed since a pass went through every row: every fingerprint is current.
@@ -76,6 +79,7 @@ qint64 FingerprintPass::run() {
         }
         db_.commit();
         written += static_cast<qint64>(last - first);
+        if (progress_) progress_(written, static_cast<qint64>(pending.size()));
     }
     if (!is_cancelled(cancel_)) {
         db_.begin_write();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "library/cancel_flag.h"
@@ -14,13 +16,16 @@ namespace orvane::library {
 // cancelled pass keeps what it wrote.
 class FingerprintPass {
   public:
-    explicit FingerprintPass(Connection& db, CancelFlag cancel, int threads = 4);
+    // (files fingerprinted so far, files to fingerprint), after every block.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    FingerprintPass(Connection& db, CancelFlag cancel, Progress progress = {}, int threads = 4);
     // Returns how many files got a fingerprint row.
     qint64 run();
 
   private:
     Connection& db_;
     CancelFlag cancel_;
+    Progress progress_;
     int threads_;
 };
 

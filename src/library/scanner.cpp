@@ -316,8 +316,17 @@ ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
     build_indexes(cancel);
     const ScanResult result = Scanner(*this, cancel, progress).run(roots);
     {
+        // The step's progress takes the place of the folder in the scan's reports.
         Connection db = connect();
-        FingerprintPass(db, cancel).run();
+        const qint64 fingerprinted =
+            FingerprintPass(db, cancel, [&](qint64 done, qint64 total) {
+                if (progress)
+                    progress(result.count, result.errors,
+                             QStringLiteral("Preparando a busca de fotos parecidas: %1 de %2")
+                                 .arg(done)
+                                 .arg(total));
+            }).run();
+        if (fingerprinted > 0 && progress) progress(result.count, result.errors, QString());
     }
     count_short_texts(cancel);
     return result;

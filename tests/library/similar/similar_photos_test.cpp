@@ -126,6 +126,24 @@ TEST_F(SimilarPhotos, FingerprintsFollowTheFilesThroughRescans) {
     EXPECT_EQ(paths(library_->similar_to(file(4, "original"), 10)), "");
 }
 
+TEST_F(SimilarPhotos, TheScanReportsTheFingerprintStepAndEndsWithAnEmptyText) {
+    QStringList texts;
+    library_->scan({photos_}, {}, [&](qint64 count, qint64, const QString& text) {
+        if (text.startsWith(QStringLiteral("Preparando"))) {
+            EXPECT_EQ(count, 8);
+        }
+        texts << text;
+    });
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.back(), QString());
+    EXPECT_EQ(texts[texts.size() - 2],
+              QStringLiteral("Preparando a busca de fotos parecidas: 8 de 8"));
+    // A rescan that changed nothing has no such step.
+    texts.clear();
+    library_->scan({photos_}, {}, [&](qint64, qint64, const QString& text) { texts << text; });
+    EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Preparando")));
+}
+
 TEST_F(SimilarPhotos, ACancelledGroupSearchSaysSo) {
     library_->scan({photos_});
     const CancelFlag cancel = make_cancel_flag();
