@@ -19,8 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <future>
+#include <utility>
 
 #include "base/data_dir.h"
+#include "gallery/card_menu.h"
 #include "gallery/catalogue_opener.h"
 #include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
@@ -32,6 +34,8 @@
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
 #include "gallery/scan_control.h"
+#include "gallery/similar_search.h"
+#include "gallery/similar_view.h"
 #include "gallery/task.h"
 #include "library/library.h"
 #include "library/path_forms.h"
@@ -148,8 +152,11 @@ QWidget* Gallery::build_body(QWidget* parent) {
     filters = new FilterBar(card_width, body);
     layout->addWidget(filters);
 
+    similar = new SimilarView(pool, body);
+    layout->addWidget(similar);
     view = new PhotoGrid(model, body);
     layout->addWidget(view, 1);
+    card_menu = new CardMenu(view, model);
 
     paging = new PagingBar(body);
     layout->addWidget(paging);
@@ -211,6 +218,8 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::statusChanged, this, &Gallery::set_status);
     connect(scan, &ScanControl::finished, this, &Gallery::scan_finished);
 
+    // Before the page is asked for, so that a filter of the user's ends the similar photos' view.
+    connect_similar();
     connect(filters, &FilterBar::changed, this, &Gallery::reset_query);
     connect(filters, &FilterBar::cardWidthChanged, this, &Gallery::set_card_width);
     connect(paging, &PagingBar::turnRequested, this, &Gallery::turn);
@@ -272,6 +281,7 @@ void Gallery::opened(std::shared_ptr<const library::Library> catalogue, const QS
     filters->refresh_roots(roots);
     if (manager) manager->refresh();
     load();
+    if (!similar_waiting_.isEmpty()) show_similar(std::exchange(similar_waiting_, QString()));
     if (import_waiting_) {
         import_waiting_ = false;
         initial_import();
@@ -285,6 +295,12 @@ void Gallery::load() {
     if (!library) return;
     if (sources_need_review) {
         set_status(REVIEW_TEXT);
+        return;
+    }
+    if (similar->active()) {
+        // The catalogue changed under the similar photos' view: it is looked up again.
+        ++query_id;
+        similar->refresh(library);
         return;
     }
     const int number = ++query_id;
@@ -592,6 +608,7 @@ void Gallery::shutdown() {
     model->suspended = true;
     scan->cancel_scan();
     if (manager) manager->duplicate_cancel->store(true);
+    if (manager) manager->similar->cancel();
     pool->clear();
     model->pool->clear();
     pool->waitForDone();

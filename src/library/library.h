@@ -81,6 +81,12 @@ class Library {
     SimilarResult similar_groups(int distance, const CancelFlag& cancel = {},
                                  const DuplicateProgress& progress = {}) const;
 
+    // The catalogue rows of the given paths, in the order given; paths without a row are left out.
+    QList<CatalogueRow> rows_of(const QStringList& paths) const;
+    // Forgets the rows of the given paths (files that went to the trash, say); the files
+    // themselves are not touched. Returns the rows removed.
+    qint64 forget(const QStringList& paths) const;
+
     // Builds the indexes that the catalogue lacks, each in its own transaction, and counts the
     // short texts of names and folders when rows changed since; scan() calls it first. Until they
     // exist, queries give the same results, only more slowly. A set cancel flag stops the build at

@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include "decoders/codec_module.h"
 #include "library/library.h"
+#include "support/made_up_scene.h"
 #include "support/test_paths.h"
 
 namespace orvane::library {
@@ -46,20 +46,8 @@ TEST(ComparisonPicture, TheExifThumbnailIsUsedOnlyWhenItShowsTheWholePicture) {
     EXPECT_TRUE(decoders::codec_module().comparison_picture("/nao/existe.jpg", 64).isNull());
 }
 
-// A made-up photo: bands and discs whose places depend on `seed`.
 QImage scene(int seed, QSize size = {480, 360}) {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor::fromHsv((seed * 47) % 360, 120, 200));
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 6; ++i) {
-        const int k = seed * 7 + i * 13;
-        painter.setBrush(QColor::fromHsv((k * 53) % 360, 200, 60 + (k * 29) % 180));
-        const int x = (k * 37) % size.width();
-        const int y = (k * 61) % size.height();
-        painter.drawEllipse(QPoint(x, y), size.width() / 5, size.height() / 4);
-    }
-    return image;
+    return orvane::testing::made_up_scene(seed, size);
 }
 
 void save(const QImage& image, const QString& path, int quality = 90) {
