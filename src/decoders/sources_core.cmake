@@ -12,7 +12,9 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/decoding_scope.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/library_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/heif_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/heif_repair.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/heif_transforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/block_average.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raster_loader.cpp
