@@ -118,6 +118,13 @@ bool looks_like_mpo(const QByteArray& head) {
     return false;
 }
 
+// A PCX header: ImageMagick's sniffing knows versions 0, 2, 3 and 5 but reads version 4 (PC
+// Paintbrush 2.8 without a palette, as old EGA pictures carry it) as well.
+bool looks_like_pcx(const QByteArray& head) {
+    return head.size() >= 4 && head[0] == 0x0A && uint8_t(head[1]) <= 5 && head[2] == 1 &&
+           (head[3] == 1 || head[3] == 2 || head[3] == 4 || head[3] == 8);
+}
+
 QByteArray read_head(const QString& path, qint64 bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -364,12 +371,16 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         source->magick_format = forced_magick_formats().value(ext);
         if (source->magick_format.isEmpty()) {
             const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
-            if (!loader) {
-                vips_error_clear();
+            if (!loader) vips_error_clear();
+            if (!loader && looks_like_pcx(read_head(path, 4))) {
+                source->magick_format = QStringLiteral("PCX");
+                source->loader = QStringLiteral("magickload");
+            } else if (!loader) {
                 if (auto own = guess_own_format(path, first_frame)) return from_own(*own);
                 throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
+            } else {
+                source->loader = loader_nickname(loader);
             }
-            source->loader = loader_nickname(loader);
             // libvips' ImageMagick bridge aborts the process on some Photoshop channel layouts
             // (CMYK with alpha); Photoshop documents are read by our own composite reader instead.
             if (source->loader == QLatin1String("magickload") && read_head(path, 4) == "8BPS")

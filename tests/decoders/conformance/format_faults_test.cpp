@@ -1,6 +1,7 @@
 // Faults the public suites and real files showed, each on a small fixture of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QColor>
@@ -39,6 +40,27 @@ TEST(JpegXl, PremultipliedAlphaIsShownStraight) {
     ASSERT_TRUE(record.ok()) << record.error.toStdString();
     const QColor got = record.frames.first().pixelColor(1, 1);
     EXPECT_LE(distance(got, QColor(200, 100, 50, 128)), 2) << text(got);
+}
+
+// The same Adobe RGB colour as a palette entry and as RGB samples shows the same in sRGB.
+TEST(Png, PaletteWithProfileIsColourManagedAsRgbIs) {
+    const Decoded palette = decode_fixture("palette_adobe8.png");
+    const Decoded rgb = decode(fixture(QStringLiteral("core/adobe8.png")));
+    ASSERT_TRUE(palette.ok()) << palette.error.toStdString();
+    ASSERT_TRUE(rgb.ok()) << rgb.error.toStdString();
+    const QColor managed = rgb.frames.first().pixelColor(0, 0);
+    ASSERT_GT(distance(managed, QColor(40, 160, 90)), 10) << "the RGB fixture is not converted";
+    const QColor got = palette.frames.first().pixelColor(0, 0);
+    EXPECT_LE(distance(got, managed), 1) << text(got) << " instead of " << text(managed);
+}
+
+// A 16-colour planar PCX whose version byte (4) ImageMagick's format sniffing does not know.
+TEST(Pcx, VersionFourPlanarPictureIsRead) {
+    const Decoded record = decode_fixture("ega16_v4.pcx");
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    ASSERT_EQ(record.frames.first().size(), QSize(16, 2));
+    EXPECT_EQ(record.frames.first().pixelColor(5, 0), QColor(170, 0, 170));
+    EXPECT_EQ(record.frames.first().pixelColor(9, 0), QColor(85, 85, 255));
 }
 
 }  // namespace

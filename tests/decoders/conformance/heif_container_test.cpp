@@ -2,6 +2,8 @@
 // and mirror in their order, and the range of deep grey samples.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QColor>
 #include <QImage>
 
@@ -21,6 +23,10 @@ struct TransformCase {
     QSize size;
     QRgb corners[4];  // top left, top right, bottom left, bottom right
 };
+
+void PrintTo(const TransformCase& c, std::ostream* out) {
+    *out << c.file;
+}
 
 // The fixtures store 8 x 4 quadrants: red top left, green top right, blue bottom left, white.
 class ContainerTransform : public ::testing::TestWithParam<TransformCase> {};
