@@ -360,6 +360,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         source->own_animated = own.animated;
         source->own_image = own.image;
         source->stored.bits = own.bilevel ? 1 : 0;
+        source->stored.palette = own.palette;
         const int page_height = int_field(own.image, "page-height", own.image.height());
         vips::VImage first = own.image;
         if (page_height > 0 && page_height < own.image.height())

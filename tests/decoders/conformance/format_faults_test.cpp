@@ -42,6 +42,37 @@ TEST(JpegXl, PremultipliedAlphaIsShownStraight) {
     EXPECT_LE(distance(got, QColor(200, 100, 50, 128)), 2) << text(got);
 }
 
+// The canvas is the logical screen: a first frame reaching past it is clipped, not a reason to
+// widen it; and a frame restored to the background leaves its area clear.
+TEST(Gif, CanvasIsTheScreenAndBackgroundIsClear) {
+    const QColor clear(0, 0, 0, 0), red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    struct Probe {
+        const char* file;
+        int frame;
+        QPoint at;
+        QColor colour;
+    };
+    for (const Probe& p : {Probe{"frame_outside_screen.gif", 0, {1, 1}, clear},
+                           Probe{"frame_outside_screen.gif", 0, {3, 0}, green},
+                           Probe{"frame_outside_screen.gif", 1, {0, 1}, red},
+                           Probe{"frame_outside_screen.gif", 1, {3, 1}, green},
+                           Probe{"dispose_background.gif", 0, {3, 1}, red},
+                           Probe{"dispose_background.gif", 1, {0, 0}, blue},
+                           Probe{"dispose_background.gif", 1, {3, 1}, clear}}) {
+        const Decoded record = decode_fixture(p.file);
+        ASSERT_TRUE(record.ok()) << p.file << ": " << record.error.toStdString();
+        ASSERT_EQ(record.frames.size(), 2) << p.file;
+        const QImage& image = record.frames[p.frame];
+        ASSERT_EQ(image.size(), QSize(4, 2)) << p.file;
+        const QColor got = image.pixelColor(p.at);
+        // Colour under full transparency does not count.
+        const QColor shown = got.alpha() == 0 ? clear : got;
+        EXPECT_LE(distance(shown, p.colour), 1)
+            << p.file << " frame " << p.frame << " at " << p.at.x() << ", " << p.at.y() << ": "
+            << text(got);
+    }
+}
+
 // The same Adobe RGB colour as a palette entry and as RGB samples shows the same in sRGB.
 TEST(Png, PaletteWithProfileIsColourManagedAsRgbIs) {
     const Decoded palette = decode_fixture("palette_adobe8.png");
