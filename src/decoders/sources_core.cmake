@@ -5,6 +5,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/color_management.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/color_transform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color/cmyk_samples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/normalize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/pixel_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/stored_depth.cpp

@@ -11,6 +11,7 @@
 #include <jxl/thread_parallel_runner_cxx.h>
 
 #include "decoders/codec/frame_budget.h"
+#include "decoders/color/cmyk_samples.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -40,7 +41,8 @@ int black_channel(JxlDecoder* decoder, const JxlBasicInfo& info) {
 }
 
 // Lays the black channel over the colour channels (their samples and black's alike run from
-// full ink at 0 to none at the maximum), so that a CMYK picture shows its blacks.
+// full ink at 0 to none at the maximum), so that a CMYK picture without a usable CMYK profile
+// still shows its blacks.
 template <typename Sample>
 void lay_black(std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& black,
                int channels, int colour_channels) {
@@ -72,10 +74,12 @@ bool jxl_needs_own_reader(const QByteArray& head) {
                            size_t(head.size())) != JXL_DEC_SUCCESS)
         return false;
     JxlBasicInfo info{};
+    // libvips' reader shows neither a CMYK picture's black nor premultiplied alpha as such.
     return JxlDecoderProcessInput(decoder.get()) == JXL_DEC_BASIC_INFO &&
            JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS &&
            (info.have_animation || info.alpha_premultiplied ||
-            info.num_color_channels + info.num_extra_channels > 4);
+            info.num_color_channels + info.num_extra_channels > 4 ||
+            black_channel(decoder.get(), info) >= 0);
 }
 
 FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
@@ -101,6 +105,7 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
     FrameSet set;
     int black = -1;
     std::vector<std::uint8_t> black_samples;
+    QByteArray cmyk_profile;
     JxlBasicInfo info{};
     JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     int pending_duration = 0;
@@ -139,10 +144,8 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
             }
             case JXL_DEC_COLOR_ENCODING: {
                 size_t size = 0;
-                // A CMYK profile does not describe the colour channels once black is laid over
-                // them; they are then shown as sRGB.
-                if (black < 0 &&
-                    JxlDecoderGetICCProfileSize(decoder.get(), &format,
+                // A CMYK profile turns the samples into sRGB here, once black is known.
+                if (JxlDecoderGetICCProfileSize(decoder.get(), &format,
                                                 JXL_COLOR_PROFILE_TARGET_DATA,
                                                 &size) == JXL_DEC_SUCCESS &&
                     size > 0 && size < (64u << 20)) {
@@ -152,6 +155,7 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                             reinterpret_cast<uint8_t*>(set.icc.data()), size) != JXL_DEC_SUCCESS)
                         set.icc.clear();
                 }
+                if (black >= 0) std::swap(cmyk_profile, set.icc);
                 break;
             }
             case JXL_DEC_FRAME: {
@@ -190,7 +194,9 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                 break;
             }
             case JXL_DEC_FULL_IMAGE:
-                if (black >= 0 && !set.frames.empty()) {
+                if (black >= 0 && !set.frames.empty() &&
+                    !cmyk_to_srgb(set.frames.back().pixels, black_samples, set.channels, set.bits,
+                                  cmyk_profile)) {
                     const int colour = int(info.num_color_channels);
                     if (set.bits == 16)
                         lay_black<std::uint16_t>(set.frames.back().pixels, black_samples,

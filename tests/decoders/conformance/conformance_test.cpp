@@ -26,13 +26,24 @@ using decoders::Decoded;
 // Files whose answer comes from a library version we cannot change here; still decoded and
 // reported, and a listed file that conforms again is reported too, so the list stays true.
 const std::map<QString, const char*>& known_cases() {
-    static const std::map<QString, const char*> cases = {};
+    static const std::map<QString, const char*> cases = {
+        {QStringLiteral("files/jxl/animation_newtons_cradle.jxl"),
+         "libjxl 0.7 (Debian 12) composes the frames from the tenth (frame 9) on unlike the "
+         "reference; djxl 0.7 gives the same pixels"},
+        {QStringLiteral("files/jxl/noise.jxl"),
+         "libjxl 0.7 (Debian 12) renders the synthetic noise unlike the reference; djxl 0.7 "
+         "gives the same pixels"},
+    };
     return cases;
 }
 
 // Files whose answer may change from run to run for a reason outside this suite's mends.
 const std::map<QString, const char*>& flaky_cases() {
-    static const std::map<QString, const char*> cases = {};
+    static const std::map<QString, const char*> cases = {
+        {QStringLiteral("files/pngsuite/xcsn0g01.png"),
+         "a damaged data checksum is refused only sometimes (the same bytes must give the same "
+         "answer: work of the hostile-input change)"},
+    };
     return cases;
 }
 

@@ -73,6 +73,16 @@ TEST(Gif, CanvasIsTheScreenAndBackgroundIsClear) {
     }
 }
 
+// Black ink alone on the right half: shown dark through the file's CMYK profile, not dropped.
+TEST(JpegXl, CmykShowsItsBlackInk) {
+    const Decoded record = decode_fixture("cmyk.jxl");
+    ASSERT_TRUE(record.ok()) << record.error.toStdString();
+    const QColor paper = record.frames.first().pixelColor(0, 0);
+    const QColor ink = record.frames.first().pixelColor(3, 1);
+    EXPECT_GT(paper.lightness(), 200) << text(paper);
+    EXPECT_LT(ink.lightness(), 80) << text(ink);
+}
+
 // The same Adobe RGB colour as a palette entry and as RGB samples shows the same in sRGB.
 TEST(Png, PaletteWithProfileIsColourManagedAsRgbIs) {
     const Decoded palette = decode_fixture("palette_adobe8.png");
