@@ -7,6 +7,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/color_management.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/color_transform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color/cmyk_samples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color/normalize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/pixel_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/stored_depth.cpp
@@ -14,7 +15,9 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/decoding_scope.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/library_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/heif_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/heif_repair.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/heif_transforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/block_average.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raster_loader.cpp

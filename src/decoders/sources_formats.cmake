@@ -7,6 +7,7 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/avif_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/jxl_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/fli_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/gif_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/qoi_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/ico_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/icns_reader.cpp

@@ -13,6 +13,11 @@ QString samples_dir() {
     return dir.exists() ? dir.absolutePath() : QString();
 }
 
+QString corpus_dir(const QString& name) {
+    const QDir dir(QDir(QStringLiteral(ORVANE_CORPUS_DIR)).filePath(name));
+    return dir.exists() ? dir.absolutePath() : QString();
+}
+
 QString program_path() {
     return QStringLiteral(ORVANE_PROGRAM);
 }

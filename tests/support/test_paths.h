@@ -8,6 +8,8 @@ namespace orvane::testing {
 QString fixture(const QString& relative);
 // The shared sample corpus, or an empty string when it is absent (tests then skip).
 QString samples_dir();
+// A folder of the shared corpus (conformance, real), or an empty string when it is absent.
+QString corpus_dir(const QString& name);
 // The built program.
 QString program_path();
 

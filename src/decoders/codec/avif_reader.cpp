@@ -6,6 +6,8 @@
 
 #include <avif/avif.h>
 
+#include <QFile>
+
 #include "decoders/codec/frame_budget.h"
 #include "decoders/load_error.h"
 
@@ -47,6 +49,23 @@ bool looks_like_avif(const QByteArray& head) {
         if (brand == "avif" || brand == "avis") return true;
     }
     return false;
+}
+
+bool avif_is_limited_deep_grey(const QString& path, const QByteArray* bytes) {
+    AvifDecoderPtr decoder(avifDecoderCreate());
+    if (!decoder) return false;
+    decoder->strictFlags = AVIF_STRICT_DISABLED;
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    const avifResult io =
+        bytes ? avifDecoderSetIOMemory(decoder.get(),
+                                       reinterpret_cast<const uint8_t*>(bytes->constData()),
+                                       size_t(bytes->size()))
+              : avifDecoderSetIOFile(decoder.get(), QFile::encodeName(path).constData());
+    if (io != AVIF_RESULT_OK || avifDecoderParse(decoder.get()) != AVIF_RESULT_OK) return false;
+    const avifImage* image = decoder->image;
+    return image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400 && image->depth > 8 &&
+           image->yuvRange == AVIF_RANGE_LIMITED;
 }
 
 FrameSet decode_avif(const QByteArray& bytes, bool first_frame_only) {

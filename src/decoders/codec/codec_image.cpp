@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QHash>
 
+#include "decoders/codec/avif_reader.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/heif_repair.h"
+#include "decoders/codec/heif_transforms.h"
 #include "decoders/codec/own_formats.h"
 #include "decoders/codec/stored_depth.h"
 #include "decoders/codec/tiff_error_watch.h"
@@ -25,8 +27,10 @@ struct CodecImage::Source {
     QString loader;         // vips loader nickname chosen for the file
     bool own = false;       // pixels made by one of our own readers
     bool own_animated = false;
-    vips::VImage own_image;  // every frame of an own image, stacked vertically
-    StoredDepth stored;      // the depth the file's header records
+    vips::VImage own_image;                      // every frame of an own image, stacked vertically
+    StoredDepth stored;                          // the depth the file's header records
+    std::vector<HeifTransform> heif_transforms;  // crop, turn and mirror of a HEIF container
+    bool grey_to_expand = false;  // deep limited-range grey that libheif hands on unexpanded
 };
 
 namespace {
@@ -114,23 +118,53 @@ bool looks_like_mpo(const QByteArray& head) {
     return false;
 }
 
+// A PCX header: ImageMagick's sniffing knows versions 0, 2, 3 and 5 but reads version 4 (PC
+// Paintbrush 2.8 without a palette, as old EGA pictures carry it) as well.
+bool looks_like_pcx(const QByteArray& head) {
+    return head.size() >= 4 && head[0] == 0x0A && uint8_t(head[1]) <= 5 && head[2] == 1 &&
+           (head[3] == 1 || head[3] == 2 || head[3] == 4 || head[3] == 8);
+}
+
 QByteArray read_head(const QString& path, qint64 bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.read(bytes);
 }
 
+// Enough of a HEIF file's start to hold its "meta" box.
+constexpr qint64 HEIF_META_BYTES = 1 << 20;
+
 // A HEIF file that libheif would refuse for a reference it does not understand is read from
 // memory, repaired; the bytes stay with the source for the later frames.
 void repair_heif(CodecImage::Source& source) {
     QFile file(source.path);
     if (!file.open(QIODevice::ReadOnly)) return;
-    constexpr qint64 META_BYTES = 1 << 20;
-    std::optional<QByteArray> head = repaired_heif_head(file.read(META_BYTES));
+    std::optional<QByteArray> head = repaired_heif_head(file.read(HEIF_META_BYTES));
     if (!head) return;
     if (file.size() > (qint64(1) << 31) - 1) return;
     head->append(file.readAll());
     source.bytes = std::make_shared<const QByteArray>(std::move(*head));
+}
+
+// The container's crop, turn and mirror are taken out of the bytes libvips reads and kept with
+// the source, to be applied to what it decodes.
+void take_heif_transforms(CodecImage::Source& source) {
+    const QByteArray head = source.bytes ? source.bytes->left(HEIF_META_BYTES)
+                                         : read_head(source.path, HEIF_META_BYTES);
+    std::vector<HeifTransform> transforms = heif_primary_transforms(head);
+    if (transforms.empty()) return;
+    QByteArray whole;
+    if (source.bytes) {
+        whole = *source.bytes;
+    } else {
+        QFile file(source.path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31) - 1) return;
+        whole = file.readAll();
+    }
+    std::optional<QByteArray> plain = heif_without_transforms(whole);
+    if (!plain) return;
+    source.bytes = std::make_shared<const QByteArray>(std::move(*plain));
+    source.heif_transforms = std::move(transforms);
 }
 
 QString format_from_loader(const vips::VImage& image, const QString& loader,
@@ -294,10 +328,21 @@ vips::VImage load_bytes(const CodecImage::Source& source, int page, int count,
                                          static_cast<size_t>(source.bytes->size()), "", options);
 }
 
+// libvips' HEIF loader leaves the container's transforms to us; once applied, the EXIF
+// orientation the file may also carry must not turn the picture again.
+vips::VImage heif_as_shown(vips::VImage image, const CodecImage::Source& source) {
+    if (source.grey_to_expand) image = widened_limited_grey(image);
+    if (source.heif_transforms.empty()) return image;
+    vips::VImage out = apply_heif_transforms(image, source.heif_transforms).copy();
+    if (heif_turns(source.heif_transforms)) out.set(VIPS_META_ORIENTATION, 1);
+    return out;
+}
+
 vips::VImage load(const CodecImage::Source& source, int page, int count,
                   const Streaming& streaming = {}) {
-    return source.bytes ? load_bytes(source, page, count, streaming)
-                        : load_file(source, page, count, streaming);
+    vips::VImage image = source.bytes ? load_bytes(source, page, count, streaming)
+                                      : load_file(source, page, count, streaming);
+    return page == 0 && count == 1 ? heif_as_shown(image, source) : image;
 }
 
 bool is_jpeg_loader(const QString& loader) {
@@ -315,6 +360,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         source->own_animated = own.animated;
         source->own_image = own.image;
         source->stored.bits = own.bilevel ? 1 : 0;
+        source->stored.palette = own.palette;
         const int page_height = int_field(own.image, "page-height", own.image.height());
         vips::VImage first = own.image;
         if (page_height > 0 && page_height < own.image.height())
@@ -326,18 +372,27 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         source->magick_format = forced_magick_formats().value(ext);
         if (source->magick_format.isEmpty()) {
             const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
-            if (!loader) {
-                vips_error_clear();
+            if (!loader) vips_error_clear();
+            if (!loader && looks_like_pcx(read_head(path, 4))) {
+                source->magick_format = QStringLiteral("PCX");
+                source->loader = QStringLiteral("magickload");
+            } else if (!loader) {
                 if (auto own = guess_own_format(path, first_frame)) return from_own(*own);
                 throw LoadError(QStringLiteral("formato não reconhecido pelo codec"));
+            } else {
+                source->loader = loader_nickname(loader);
             }
-            source->loader = loader_nickname(loader);
             // libvips' ImageMagick bridge aborts the process on some Photoshop channel layouts
             // (CMYK with alpha); Photoshop documents are read by our own composite reader instead.
             if (source->loader == QLatin1String("magickload") && read_head(path, 4) == "8BPS")
                 throw LoadError(
                     QStringLiteral("documento Photoshop fica com o leitor de composição"));
-            if (source->loader == QLatin1String("heifload")) repair_heif(*source);
+            if (source->loader == QLatin1String("heifload")) {
+                repair_heif(*source);
+                take_heif_transforms(*source);
+                source->grey_to_expand = looks_like_avif(read_head(path, 64)) &&
+                                         avif_is_limited_deep_grey(path, source->bytes.get());
+            }
         } else {
             source->loader = QStringLiteral("magickload");
         }

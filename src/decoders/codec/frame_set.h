@@ -28,6 +28,7 @@ struct FrameSet {
     int bits = 8;           // 8 or 16 per sample (unsigned), or 32 (float)
     bool animated = false;  // the file says the frames form an animation
     bool bilevel = false;   // the file stores one bit per pixel (shown as grey 0 / 255)
+    bool palette = false;   // the file stores indexes into a colour table
     QByteArray icc;         // embedded ICC profile, empty when none
     std::vector<Frame> frames;
 

@@ -1,5 +1,7 @@
 #include "decoders/codec/heif_repair.h"
 
+#include "decoders/codec/heif_boxes.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -9,47 +11,7 @@
 namespace orvane::decoders {
 namespace {
 
-struct Box {
-    qsizetype start = 0;    // first byte of the box
-    qsizetype content = 0;  // first byte after the header
-    qsizetype end = 0;      // one past the last byte
-    QByteArray type;
-};
-
-uint32_t u32(const QByteArray& data, qsizetype at) {
-    return (uint32_t(uint8_t(data[at])) << 24) | (uint32_t(uint8_t(data[at + 1])) << 16) |
-           (uint32_t(uint8_t(data[at + 2])) << 8) | uint32_t(uint8_t(data[at + 3]));
-}
-uint16_t u16(const QByteArray& data, qsizetype at) {
-    return uint16_t((uint8_t(data[at]) << 8) | uint8_t(data[at + 1]));
-}
-
-// The boxes in [from, to); stops at the first one that does not fit.
-std::vector<Box> children(const QByteArray& data, qsizetype from, qsizetype to) {
-    std::vector<Box> boxes;
-    qsizetype at = from;
-    while (at + 8 <= to) {
-        quint64 size = u32(data, at);
-        qsizetype header = 8;
-        if (size == 1) {
-            if (at + 16 > to) break;
-            size = (quint64(u32(data, at + 8)) << 32) | u32(data, at + 12);
-            header = 16;
-        } else if (size == 0) {
-            size = quint64(to - at);
-        }
-        if (size < quint64(header) || size > quint64(to - at)) break;
-        boxes.push_back({at, at + header, at + qsizetype(size), data.mid(at + 4, 4)});
-        at += qsizetype(size);
-    }
-    return boxes;
-}
-
-const Box* find(const std::vector<Box>& boxes, const char* type) {
-    for (const Box& box : boxes)
-        if (box.type == type) return &box;
-    return nullptr;
-}
+using namespace heif;
 
 // Item id -> item type, from the "iinf" box (item info entries of version 2 and 3).
 std::map<uint32_t, QByteArray> item_types(const QByteArray& data, const Box& iinf) {
@@ -76,15 +38,6 @@ bool is_image_type(const QByteArray& type) {
     static const QSet<QByteArray> images = {"hvc1", "hev1", "av01", "grid", "iden", "iovl",
                                             "jpeg", "avc1", "unci", "j2k1", "vvc1"};
     return images.contains(type);
-}
-
-// The boxes inside the "meta" box of a HEIF file; none when the bytes are no HEIF file.
-std::vector<Box> meta_boxes(const QByteArray& data) {
-    const std::vector<Box> top = children(data, 0, data.size());
-    if (top.empty() || top.front().type != "ftyp") return {};
-    const Box* meta = find(top, "meta");
-    if (!meta || meta->content + 4 > meta->end) return {};
-    return children(data, meta->content + 4, meta->end);
 }
 
 // A big-endian unsigned field of 0, 2, 4 or 8 bytes (an "iloc" size field); false past the end.
@@ -139,13 +92,11 @@ bool item_data(const QByteArray& data, const Box& iloc, uint32_t item, QByteArra
 
 std::optional<QByteArray> heif_primary_jpeg(const QByteArray& file) {
     const std::vector<Box> boxes = meta_boxes(file);
-    const Box* pitm = find(boxes, "pitm");
     const Box* iinf = find(boxes, "iinf");
     const Box* iloc = find(boxes, "iloc");
-    if (!pitm || !iinf || !iloc || pitm->content + 6 > pitm->end) return std::nullopt;
-    const bool wide = uint8_t(file[pitm->content]) != 0;
-    if (wide && pitm->content + 8 > pitm->end) return std::nullopt;
-    const uint32_t primary = wide ? u32(file, pitm->content + 4) : u16(file, pitm->content + 4);
+    const std::optional<uint32_t> pitm = primary_item(file, boxes);
+    if (!pitm || !iinf || !iloc) return std::nullopt;
+    const uint32_t primary = *pitm;
     const std::map<uint32_t, QByteArray> types = item_types(file, *iinf);
     const auto type = types.find(primary);
     if (type == types.end() || type->second != "jpeg") return std::nullopt;

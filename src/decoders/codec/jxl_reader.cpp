@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
@@ -9,6 +11,7 @@
 #include <jxl/thread_parallel_runner_cxx.h>
 
 #include "decoders/codec/frame_budget.h"
+#include "decoders/color/cmyk_samples.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -24,6 +27,34 @@ int ticks_to_ms(std::uint32_t ticks, const JxlAnimationHeader& animation) {
     const double ms = double(ticks) * 1000.0 * double(animation.tps_denominator) /
                       double(animation.tps_numerator);
     return ms > 1e9 ? 1'000'000'000 : int(ms + 0.5);
+}
+
+// The index of the black extra channel of a CMYK picture, or -1.
+int black_channel(JxlDecoder* decoder, const JxlBasicInfo& info) {
+    for (uint32_t i = 0; i < info.num_extra_channels; ++i) {
+        JxlExtraChannelInfo extra{};
+        if (JxlDecoderGetExtraChannelInfo(decoder, i, &extra) == JXL_DEC_SUCCESS &&
+            extra.type == JXL_CHANNEL_BLACK)
+            return int(i);
+    }
+    return -1;
+}
+
+// Lays the black channel over the colour channels (their samples and black's alike run from
+// full ink at 0 to none at the maximum), so that a CMYK picture without a usable CMYK profile
+// still shows its blacks.
+template <typename Sample>
+void lay_black(std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& black,
+               int channels, int colour_channels) {
+    constexpr double MAX = double(std::numeric_limits<Sample>::max());
+    auto* samples = reinterpret_cast<Sample*>(pixels.data());
+    const auto* ink = reinterpret_cast<const Sample*>(black.data());
+    const std::size_t count = black.size() / sizeof(Sample);
+    for (std::size_t p = 0; p < count; ++p)
+        for (int c = 0; c < colour_channels; ++c) {
+            Sample& v = samples[p * std::size_t(channels) + std::size_t(c)];
+            v = Sample(double(v) * double(ink[p]) / MAX + 0.5);
+        }
 }
 
 }  // namespace
@@ -43,9 +74,12 @@ bool jxl_needs_own_reader(const QByteArray& head) {
                            size_t(head.size())) != JXL_DEC_SUCCESS)
         return false;
     JxlBasicInfo info{};
+    // libvips' reader shows neither a CMYK picture's black nor premultiplied alpha as such.
     return JxlDecoderProcessInput(decoder.get()) == JXL_DEC_BASIC_INFO &&
            JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS &&
-           (info.have_animation || info.num_color_channels + info.num_extra_channels > 4);
+           (info.have_animation || info.alpha_premultiplied ||
+            info.num_color_channels + info.num_extra_channels > 4 ||
+            black_channel(decoder.get(), info) >= 0);
 }
 
 FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
@@ -64,8 +98,14 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                            size_t(bytes.size())) != JXL_DEC_SUCCESS)
         fail("falha ao ler os dados");
     JxlDecoderCloseInput(decoder.get());
+    // Premultiplied pictures are handed on with straight alpha, as every other picture is.
+    if (JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
+        fail("falha ao preparar o decodificador");
 
     FrameSet set;
+    int black = -1;
+    std::vector<std::uint8_t> black_samples;
+    QByteArray cmyk_profile;
     JxlBasicInfo info{};
     JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     int pending_duration = 0;
@@ -97,12 +137,14 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                 set.animated = info.have_animation;
                 format.num_channels = uint32_t(set.channels);
                 format.data_type = set.bits == 16 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8;
+                black = black_channel(decoder.get(), info);
                 if (set.width <= 0 || set.height <= 0 || set.frame_bytes() > MAX_CANVAS_BYTES)
                     fail("imagem grande demais");
                 break;
             }
             case JXL_DEC_COLOR_ENCODING: {
                 size_t size = 0;
+                // A CMYK profile turns the samples into sRGB here, once black is known.
                 if (JxlDecoderGetICCProfileSize(decoder.get(), &format,
                                                 JXL_COLOR_PROFILE_TARGET_DATA,
                                                 &size) == JXL_DEC_SUCCESS &&
@@ -113,6 +155,7 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                             reinterpret_cast<uint8_t*>(set.icc.data()), size) != JXL_DEC_SUCCESS)
                         set.icc.clear();
                 }
+                if (black >= 0) std::swap(cmyk_profile, set.icc);
                 break;
             }
             case JXL_DEC_FRAME: {
@@ -138,9 +181,30 @@ FrameSet decode_jxl(const QByteArray& bytes, bool first_frame_only) {
                                                 set.frames.back().pixels.data(),
                                                 size) != JXL_DEC_SUCCESS)
                     fail("falha ao preparar o quadro");
+                if (black >= 0) {
+                    const JxlPixelFormat one{1, format.data_type, JXL_NATIVE_ENDIAN, 0};
+                    if (JxlDecoderExtraChannelBufferSize(decoder.get(), &one, &size,
+                                                         uint32_t(black)) != JXL_DEC_SUCCESS)
+                        fail("falha ao preparar o quadro");
+                    black_samples.assign(size, 0);
+                    if (JxlDecoderSetExtraChannelBuffer(decoder.get(), &one, black_samples.data(),
+                                                        size, uint32_t(black)) != JXL_DEC_SUCCESS)
+                        fail("falha ao preparar o quadro");
+                }
                 break;
             }
             case JXL_DEC_FULL_IMAGE:
+                if (black >= 0 && !set.frames.empty() &&
+                    !cmyk_to_srgb(set.frames.back().pixels, black_samples, set.channels, set.bits,
+                                  cmyk_profile)) {
+                    const int colour = int(info.num_color_channels);
+                    if (set.bits == 16)
+                        lay_black<std::uint16_t>(set.frames.back().pixels, black_samples,
+                                                 set.channels, colour);
+                    else
+                        lay_black<std::uint8_t>(set.frames.back().pixels, black_samples,
+                                                set.channels, colour);
+                }
                 complete = set.frames.size();
                 total += set.frame_bytes();
                 if (first_frame_only || total > FRAME_BYTES_BUDGET) return set;

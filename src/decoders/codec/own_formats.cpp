@@ -13,6 +13,7 @@
 #include "decoders/codec/fli_reader.h"
 #include "decoders/codec/ftex_reader.h"
 #include "decoders/codec/gbr_reader.h"
+#include "decoders/codec/gif_reader.h"
 #include "decoders/codec/icns_reader.h"
 #include "decoders/codec/ico_reader.h"
 #include "decoders/codec/iim_reader.h"
@@ -64,6 +65,7 @@ struct OwnReaders {
     OwnReader AVIF{QStringLiteral("AVIF"), is_avif_sequence, decode_avif};
     OwnReader JXL{QStringLiteral("JXL"), jxl_needs_own_reader, decode_jxl};
     OwnReader FLI{QStringLiteral("FLI"), looks_like_fli, decode_fli};
+    OwnReader GIF{QStringLiteral("GIF"), looks_like_gif, decode_gif};
     OwnReader QOI{QStringLiteral("QOI"), looks_like_qoi, still<decode_qoi>};
     OwnReader ICO{QStringLiteral("ICO"), looks_like_ico, still<decode_ico>};
     OwnReader CUR{QStringLiteral("CUR"), looks_like_ico, still<decode_ico>};
@@ -91,18 +93,19 @@ const OwnReaders& own_readers() {
 const QHash<QString, const OwnReader*>& readers() {
     const OwnReaders& r = own_readers();
     static const QHash<QString, const OwnReader*> table = {
-        {QStringLiteral("png"), &r.APNG},   {QStringLiteral("apng"), &r.APNG},
-        {QStringLiteral("avif"), &r.AVIF},  {QStringLiteral("avifs"), &r.AVIF},
-        {QStringLiteral("jxl"), &r.JXL},    {QStringLiteral("fli"), &r.FLI},
-        {QStringLiteral("flc"), &r.FLI},    {QStringLiteral("qoi"), &r.QOI},
-        {QStringLiteral("ico"), &r.ICO},    {QStringLiteral("cur"), &r.CUR},
-        {QStringLiteral("icns"), &r.ICNS},  {QStringLiteral("blp"), &r.BLP},
-        {QStringLiteral("ftc"), &r.FTEX},   {QStringLiteral("ftu"), &r.FTEX},
-        {QStringLiteral("gbr"), &r.GBR},    {QStringLiteral("iim"), &r.IIM},
-        {QStringLiteral("im"), &r.IM},      {QStringLiteral("mic"), &r.MIC},
-        {QStringLiteral("msp"), &r.MSP},    {QStringLiteral("emf"), &r.EMF},
-        {QStringLiteral("pcd"), &r.PCD},    {QStringLiteral("pxr"), &r.PXR},
-        {QStringLiteral("spi"), &r.SPIDER}, {QStringLiteral("xv"), &r.XV},
+        {QStringLiteral("png"), &r.APNG},  {QStringLiteral("apng"), &r.APNG},
+        {QStringLiteral("avif"), &r.AVIF}, {QStringLiteral("avifs"), &r.AVIF},
+        {QStringLiteral("jxl"), &r.JXL},   {QStringLiteral("fli"), &r.FLI},
+        {QStringLiteral("flc"), &r.FLI},   {QStringLiteral("qoi"), &r.QOI},
+        {QStringLiteral("gif"), &r.GIF},   {QStringLiteral("ico"), &r.ICO},
+        {QStringLiteral("cur"), &r.CUR},   {QStringLiteral("icns"), &r.ICNS},
+        {QStringLiteral("blp"), &r.BLP},   {QStringLiteral("ftc"), &r.FTEX},
+        {QStringLiteral("ftu"), &r.FTEX},  {QStringLiteral("gbr"), &r.GBR},
+        {QStringLiteral("iim"), &r.IIM},   {QStringLiteral("im"), &r.IM},
+        {QStringLiteral("mic"), &r.MIC},   {QStringLiteral("msp"), &r.MSP},
+        {QStringLiteral("emf"), &r.EMF},   {QStringLiteral("pcd"), &r.PCD},
+        {QStringLiteral("pxr"), &r.PXR},   {QStringLiteral("spi"), &r.SPIDER},
+        {QStringLiteral("xv"), &r.XV},
     };
     return table;
 }
@@ -111,9 +114,9 @@ const QHash<QString, const OwnReader*>& readers() {
 // libraries (which would show an animation as a still, or not read the file at all).
 const std::vector<const OwnReader*>& by_signature() {
     const OwnReaders& r = own_readers();
-    static const std::vector<const OwnReader*> list = {&r.APNG, &r.AVIF, &r.JXL,  &r.QOI,
-                                                       &r.XV,   &r.BLP,  &r.ICNS, &r.FTEX,
-                                                       &r.MSP,  &r.EMF,  &r.PCD,  &r.PXR};
+    static const std::vector<const OwnReader*> list = {&r.APNG, &r.AVIF, &r.JXL,  &r.GIF,  &r.QOI,
+                                                       &r.XV,   &r.BLP,  &r.ICNS, &r.FTEX, &r.MSP,
+                                                       &r.EMF,  &r.PCD,  &r.PXR};
     return list;
 }
 
@@ -136,6 +139,7 @@ std::optional<OwnImage> run_reader(const OwnReader& reader, QFile& file, QByteAr
     own.format_id = reader.format_id;
     own.animated = set.animated && set.frames.size() > 1;
     own.bilevel = set.bilevel;
+    own.palette = set.palette;
     try {
         own.image = frame_set_to_vips(std::move(set));
     } catch (const vips::VError& error) {

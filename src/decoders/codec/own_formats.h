@@ -14,6 +14,7 @@ struct OwnImage {
     QString format_id;      // BLP, FLI, PNG (APNG), QOI, MSP ...
     bool animated = false;  // frames form an animation
     bool bilevel = false;   // the file stores one bit per pixel
+    bool palette = false;   // the file stores indexes into a colour table
 };
 
 // Tries the readers written in this project (formats no library here reads, and animations the

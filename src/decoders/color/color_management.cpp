@@ -66,9 +66,28 @@ std::shared_ptr<const ColorTransform> icc_transform(const QByteArray& profile, P
     return entry;
 }
 
+namespace {
+
+// The layout the colour transform meets: a palette picture reaches it with its entries already
+// looked up, as RGB or RGBA.
+PixelLayout samples_layout(const CodecImage& image) {
+    const PixelLayout layout = image.layout();
+    if (layout != PixelLayout::Palette && layout != PixelLayout::PaletteAlpha) return layout;
+    switch (image.image().bands()) {
+        case 3:
+            return PixelLayout::RGB;
+        case 4:
+            return PixelLayout::RGBA;
+        default:
+            return layout;
+    }
+}
+
+}  // namespace
+
 CodecImage apply_icc(const CodecImage& image) {
     const QByteArray profile = image.icc();
-    const PixelLayout layout = image.layout();
+    const PixelLayout layout = samples_layout(image);
     if (profile.isEmpty() || !convertible(layout)) return image;
     const auto transform = icc_transform(profile, layout, image.image().format());
     if (!transform) return image;
