@@ -14,6 +14,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec/library_messages.h"
 #include "decoders/codec_set/codec_set.h"
+#include "decoders/decode_budget.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
@@ -58,6 +59,18 @@ std::vector<ChainEntry> group_loaders(const QString& ext) {
     return {RASTER};
 }
 
+// Whether one of libvips' own readers (not its ImageMagick bridge) claims the file's content. Its
+// answer stands: Qt's readers of the same formats show a cut or damaged file as a grey picture
+// where the raster loader rightly refuses it.
+bool claimed_by_library(const QString& path) {
+    const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
+    if (!loader) {
+        vips_error_clear();
+        return false;
+    }
+    return !QByteArray(loader).contains("Magick");
+}
+
 std::vector<ChainEntry> chain_for(const QString& path, const QString& ext) {
     std::vector<ChainEntry> chain = group_loaders(ext);
     // A Photoshop document under another extension (.pdd, or none) goes to the composite reader.
@@ -67,7 +80,9 @@ std::vector<ChainEntry> chain_for(const QString& path, const QString& ext) {
     for (const ChainEntry& fallback : {RASTER, GENERIC, QT}) {
         bool present = false;
         for (const ChainEntry& entry : chain) present = present || entry.loader == fallback.loader;
-        if (!present) chain.push_back(fallback);
+        if (present) continue;
+        if (fallback.loader == QT.loader && claimed_by_library(path)) continue;
+        chain.push_back(fallback);
     }
     return chain;
 }
@@ -96,7 +111,8 @@ void initialize_decoders() {
     static std::once_flag once;
     std::call_once(once, [] {
         route_library_messages();
-        QImageReader::setAllocationLimit(0);
+        // Qt's readers get the budget every other reader has (in megabytes).
+        QImageReader::setAllocationLimit(int(DECODE_BUDGET_BYTES >> 20));
         try {
             initialize_codec_library();
         } catch (const LoadError& error) {

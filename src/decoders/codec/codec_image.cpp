@@ -1,5 +1,6 @@
 #include "decoders/codec/codec_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/heif_repair.h"
+#include "decoders/codec/open_budget.h"
 #include "decoders/codec/own_formats.h"
 #include "decoders/codec/stored_depth.h"
 #include "decoders/codec/tiff_error_watch.h"
@@ -31,7 +33,8 @@ struct CodecImage::Source {
 
 namespace {
 
-// Extensions whose content sniffing misfires: ImageMagick reads them with the format forced.
+// Extensions whose content ImageMagick's sniffing misreads: unless one of libvips' own readers
+// claims the content (a HEIC renamed .icns), ImageMagick reads them with the format forced.
 const QHash<QString, QString>& forced_magick_formats() {
     static const QHash<QString, QString> formats = {
         {QStringLiteral("tga"), QStringLiteral("TGA")},
@@ -323,9 +326,12 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
     };
     if (auto own = read_own_format(path, ext, first_frame)) return from_own(*own);
     try {
-        source->magick_format = forced_magick_formats().value(ext);
+        const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
+        if (!loader || QByteArray(loader).contains("Magick")) {
+            if (!loader) vips_error_clear();
+            source->magick_format = forced_magick_formats().value(ext);
+        }
         if (source->magick_format.isEmpty()) {
-            const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
             if (!loader) {
                 vips_error_clear();
                 if (auto own = guess_own_format(path, first_frame)) return from_own(*own);
@@ -343,6 +349,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         }
         vips::VImage image = load(*source, 0, 1);
         const QByteArray head = read_head(path, 1 << 16);
+        check_opened_size(image, source->loader, head);
         source->stored = stored_depth(head, path);
         return CodecImage(source, image, format_from_loader(image, source->loader, head));
     } catch (const vips::VError& error) {
@@ -386,6 +393,7 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
             source->bytes->startsWith("8BPS"))
             throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
         vips::VImage image = load(*source, 0, 1);
+        check_opened_size(image, source->loader, source->bytes->left(1 << 16));
         source->stored = stored_depth(source->bytes->left(1 << 16), {});
         return CodecImage(source, image,
                           format_from_loader(image, source->loader, source->bytes->left(1 << 16)));
@@ -557,26 +565,35 @@ QImage CodecImage::frame_view(int index) const {
                   owner);
 }
 
-std::vector<CodecImage> CodecImage::all_frames() const {
-    const int count = frame_count();
-    std::vector<CodecImage> frames;
+void CodecImage::visit_frames(int limit,
+                              const std::function<bool(int, const CodecImage&)>& visit) const {
+    const int count = limit > 0 ? std::min(limit, frame_count()) : frame_count();
     if (count <= 1) {
-        frames.push_back(*this);
-        return frames;
+        visit(0, *this);
+        return;
     }
+    vips::VImage all;
+    int usable = 0;
+    int height = 0;
     try {
-        vips::VImage all = source_->own ? source_->own_image : load(*source_, 0, -1);
-        const int height = int_field(all, "page-height", all.height() / count);
-        const int usable = height > 0 ? std::min(count, all.height() / height) : 0;
-        frames.reserve(static_cast<size_t>(usable));
-        for (int i = 0; i < usable; ++i) {
-            frames.push_back(with_image(all.crop(0, i * height, all.width(), height)));
-        }
+        all = source_->own ? source_->own_image
+                           : load(*source_, 0, count == frame_count() ? -1 : count);
+        height = int_field(all, "page-height", all.height() / count);
+        usable = height > 0 ? std::min(count, all.height() / height) : 0;
     } catch (const vips::VError& error) {
         fail(error);
     }
-    if (frames.empty()) frames.push_back(*this);
-    return frames;
+    if (usable == 0) {
+        visit(0, *this);
+        return;
+    }
+    for (int i = 0; i < usable; ++i) {
+        try {
+            if (!visit(i, with_image(all.crop(0, i * height, all.width(), height)))) return;
+        } catch (const vips::VError& error) {
+            fail(error);
+        }
+    }
 }
 
 }  // namespace orvane::decoders
