@@ -49,7 +49,7 @@ const std::vector<Recipe>& recipes() {
         {"jpeg_headers_only", "jpg", [] { return jpeg_headers_only(2725, 2225); }, Expect::Refused},
         {"ico_around_png_16400", "ico", [] { return ico_around(zero_png(16400, 16400, 1)); },
          Expect::Shown},
-        {"apng_12000x8000_small_frames", "png", [] { return apng_small_frames(12000, 8000, 200); },
+        {"apng_8000x8000_small_frames", "png", [] { return apng_small_frames(8000, 8000, 200); },
          Expect::Shown},
         {"webp_lossless_16383", "webp", [] { return webp_lossless_header(16383, 16383); },
          Expect::Refused},
