@@ -29,13 +29,17 @@ int main(int argc, char** argv) {
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
     w.open_path(folder);
-    bench::wait_until([&] { return w.current != nullptr; }, 30000);
+    bench::wait_until([&] { return w.state().current() != nullptr; }, 30000);
     const double t0 = bench::now_ms();
     for (int i = 0; i < 199; ++i) {
         w.step(+1);
         bench::wait_until([] { return false; }, 33);
     }
-    bench::wait_until([&] { return w.current && w.current->path == w.files.last(); }, 60000);
+    bench::wait_until(
+        [&] {
+            return w.state().current() && w.state().current()->path == w.state().files().last();
+        },
+        60000);
     const double held = bench::now_ms() - t0;
     const double frame_mib = 6000.0 * 4000 * 4 / (1 << 20);
     const double anchor = viewer::CACHE_BUDGET / double(1 << 20) + 3 * frame_mib;
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
         "cache now %.0f MiB in %d records (anchor: budget 512 MiB + 3 frames of %.0f MiB in flight "
         "= %.0f MiB)\n",
         held / 1000, bench::peak_rss_mib() - base, base,
-        w.loader->cache.total_bytes() / double(1 << 20), w.loader->cache.count(), frame_mib,
+        w.loader()->cache.total_bytes() / double(1 << 20), w.loader()->cache.count(), frame_mib,
         anchor);
     w.close();
     return 0;

@@ -28,21 +28,22 @@ int main(int argc, char** argv) {
     w.show();
     bench::wait_until([] { return false; }, 200);
     bench::PaintProbe probe;
-    w.canvas->installEventFilter(&probe);
+    w.canvas()->installEventFilter(&probe);
     const double t0 = bench::now_ms();
     w.open_path(folder);
     const double listed = bench::now_ms() - t0;
-    bench::wait_until([&] { return w.current != nullptr; }, 30000);
+    bench::wait_until([&] { return w.state().current() != nullptr; }, 30000);
     const int before = probe.paints;
     bench::wait_until([&] { return probe.paints > before; }, 5000);
     const double painted = bench::now_ms() - t0;
     const double d0 = bench::now_ms();
-    const decoders::Decoded one = decoders::decode(w.files.first());
+    const decoders::Decoded one = decoders::decode(w.state().files().first());
     const double decode_ms = bench::now_ms() - d0;
     std::printf(
         "open folder of %lld images to first painted: %.0f ms (listing and sorting %.0f ms) "
         "(anchor: < 300 ms); one decode of the first image: %.0f ms%s\n",
-        (long long)w.files.size(), painted, listed, decode_ms, one.ok() ? "" : " (decode failed)");
+        (long long)w.state().files().size(), painted, listed, decode_ms,
+        one.ok() ? "" : " (decode failed)");
     w.close();
     return 0;
 }

@@ -26,16 +26,20 @@ int main(int argc, char** argv) {
     viewer::MainWindow w(std::make_unique<viewer::Settings>(config.filePath("configuracoes.ini")));
     w.show();
     bench::PaintProbe probe;
-    w.canvas->installEventFilter(&probe);
+    w.canvas()->installEventFilter(&probe);
     w.open_path(dir.path());
-    const QStringList files = w.files;
-    bench::wait_until([&] { return w.current && w.loader->cache.contains(files[1]); }, 20000);
+    const QStringList files = w.state().files();
+    bench::wait_until([&] { return w.state().current() && w.loader()->cache.contains(files[1]); },
+                      20000);
 
     double worst = 0, total = 0;
     const int rounds = 4;
     for (int r = 0; r < rounds; ++r) {
         bench::wait_until(
-            [&] { return w.loader->cache.contains(files[(w.index + 1) % files.size()]); }, 20000);
+            [&] {
+                return w.loader()->cache.contains(files[(w.state().index() + 1) % files.size()]);
+            },
+            20000);
         bench::wait_until([] { return false; }, 50);  // let paints of the last step settle
         const int before = probe.paints;
         const double t0 = bench::now_ms();

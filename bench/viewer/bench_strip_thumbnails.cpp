@@ -22,8 +22,8 @@
 #include "bench_support.h"
 #include "decoders/decode.h"
 #include "viewer/canvas/image_canvas.h"
-#include "viewer/window/main_window.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/window/main_window.h"
 #include "viewer/window/viewer_signals.h"
 
 using namespace orvane;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     };
     if (timeline) {
         QObject::connect(
-            w.sig, &viewer::ViewerSignals::loaded, w.sig,
+            w.worker_signals(), &viewer::ViewerSignals::loaded, w.worker_signals(),
             [&](const QString& path, viewer::RecordPtr, int generation) {
                 note(QStringLiteral("decoded %1 (generation %2)")
                          .arg(QFileInfo(path).fileName())
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             },
             Qt::DirectConnection);
         QObject::connect(
-            w.sig, &viewer::ViewerSignals::thumb, w.sig,
+            w.worker_signals(), &viewer::ViewerSignals::thumb, w.worker_signals(),
             [&](const QString& path, const QImage&, int) {
                 note(QStringLiteral("thumbnail %1").arg(QFileInfo(path).fileName()));
             },
@@ -112,26 +112,26 @@ int main(int argc, char** argv) {
     w.open_path(folder);
     const double listed_ms = bench::now_ms() - t0;
     // Every item starts with one shared placeholder icon; a thumbnail brings an icon of its own.
-    const qint64 placeholder = w.strip->item(0)->icon().cacheKey();
+    const qint64 placeholder = w.strip()->item(0)->icon().cacheKey();
     double shown_ms = -1, strip_ms = -1;
     int first = -1, last = -1;
     // The first paint of the canvas that draws the opened image.
     StripPaintWatch canvas_watch([&] {
-        if (shown_ms < 0 && w.current && w.current->ok() &&
-            w.canvas->image().cacheKey() == w.current->frames.first().cacheKey())
+        if (shown_ms < 0 && w.state().current() && w.state().current()->ok() &&
+            w.canvas()->image().cacheKey() == w.state().current()->frames.first().cacheKey())
             shown_ms = bench::now_ms() - t0;
     });
-    w.canvas->installEventFilter(&canvas_watch);
+    w.canvas()->installEventFilter(&canvas_watch);
     // The strip paint that finds a thumbnail in every visible item is the one that shows them.
     StripPaintWatch watch([&] {
         if (strip_ms >= 0) return;
-        std::tie(first, last) = visible_rows(*w.strip);
+        std::tie(first, last) = visible_rows(*w.strip());
         bool all = first >= 0;
         for (int r = first; all && r <= last; ++r)
-            all = w.strip->item(r)->icon().cacheKey() != placeholder;
+            all = w.strip()->item(r)->icon().cacheKey() != placeholder;
         if (all) strip_ms = bench::now_ms() - t0;
     });
-    w.strip->viewport()->installEventFilter(&watch);
+    w.strip()->viewport()->installEventFilter(&watch);
     double arrived_ms = -1;  // the last visible thumbnail handed to the strip
     // How long the interface thread went without turning its event loop (a 10 ms ticker).
     double last_tick = bench::now_ms(), longest_stall = 0;
@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
     bench::wait_until(
         [&] {
             if (arrived_ms < 0) {
-                const auto [a, b] = visible_rows(*w.strip);
+                const auto [a, b] = visible_rows(*w.strip());
                 bool all = a >= 0;
                 for (int r = a; all && r <= b; ++r)
-                    all = w.strip->item(r)->icon().cacheKey() != placeholder;
+                    all = w.strip()->item(r)->icon().cacheKey() != placeholder;
                 if (all) arrived_ms = bench::now_ms() - t0;
             }
             return shown_ms >= 0 && strip_ms >= 0;

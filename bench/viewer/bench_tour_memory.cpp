@@ -17,10 +17,10 @@
 #include "bench_support.h"
 #include "decoders/decode.h"
 #include "tour_folder.h"
+#include "viewer/browsing/page_player.h"
 #include "viewer/loading/decode_cache.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/window/main_window.h"
-#include "viewer/browsing/page_player.h"
 
 using namespace orvane;
 
@@ -58,29 +58,32 @@ int main(int argc, char** argv) {
     w.resize(1280, 820);
     w.show();
     w.open_path(folder);
-    bench::wait_until([&] { return w.current != nullptr; }, 30000);
+    bench::wait_until([&] { return w.state().current() != nullptr; }, 30000);
     const double start = bench::rss_mib();
     const double budget = viewer::CACHE_BUDGET / 1048576.0;
     const double anchor = budget + 300;
     std::printf("tour of %lld files (%d made or linked), start %.0f MiB resident\n",
-                (long long)w.files.size(), made, start);
+                (long long)w.state().files().size(), made, start);
     int missed = 0;
     const int passes = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     for (int pass = 1; pass <= passes; ++pass) {
         const double t0 = bench::now_ms();
-        for (int i = 0; i < w.files.size(); ++i) {
+        for (int i = 0; i < w.state().files().size(); ++i) {
             w.go(i, +1);
-            const QString path = w.files[i];
-            if (!bench::wait_until([&] { return w.current && w.current->path == path; }, 30000))
+            const QString path = w.state().files()[i];
+            if (!bench::wait_until(
+                    [&] { return w.state().current() && w.state().current()->path == path; },
+                    30000))
                 ++missed;
-            if (w.current && w.current->page_count > 1) {
-                const size_t pages = w.current->pages.size();
-                w.player->go_page(+1);
-                bench::wait_until([&] { return w.current->pages.size() > pages; }, 10000);
+            if (w.state().current() && w.state().current()->page_count > 1) {
+                const size_t pages = w.state().current()->pages.size();
+                w.player()->go_page(+1);
+                bench::wait_until([&] { return w.state().current()->pages.size() > pages; }, 10000);
             }
         }
         bench::wait_until(
-            [&] { return w.loader->pending.isEmpty() && w.pool->activeThreadCount() == 0; }, 60000);
+            [&] { return w.loader()->pending.isEmpty() && w.pool()->activeThreadCount() == 0; },
+            60000);
         bench::wait_until([] { return false; },
                           1000);  // the viewer releases freed memory when idle
         const double rss = bench::rss_mib();
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
             "pass %d (%.1f s): resident %.0f MiB = %.2f x anchor (budget %.0f MiB + 300 MiB = "
             "%.0f MiB); cache %.0f MiB in %d records; peak %.0f MiB\n",
             pass, (bench::now_ms() - t0) / 1000, rss, rss / anchor, budget, anchor,
-            w.loader->cache.total_bytes() / 1048576.0, w.loader->cache.count(),
+            w.loader()->cache.total_bytes() / 1048576.0, w.loader()->cache.count(),
             bench::peak_rss_mib());
         print_heap("after pass");
         std::fflush(stdout);

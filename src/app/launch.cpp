@@ -11,12 +11,12 @@
 #include "base/log.h"
 #include "base/resource.h"
 #include "decoders/codec_module.h"
+#include "settings/settings.h"
 #include "theme/style_sheet.h"
-#include "viewer/loading/early_jpeg.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/loading/early_jpeg.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/window/main_window.h"
-#include "settings/settings.h"
 
 namespace orvane::app {
 
@@ -94,14 +94,14 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QObject::connect(&window, &viewer::MainWindow::firstFrameShown, &app,
                      [&window] { QApplication::setWindowIcon(window.windowIcon()); });
     // The first photo is painted before its full decode.
-    window.loader->set_quick_first_paint(true, std::move(early));
+    window.loader()->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);
     window.show();
 
     // Read and cleared before anything opens, so a resume that fails is not tried again.
-    const QString resume = window.s->get(QStringLiteral("resume_after_update")).toString();
-    window.s->set(QStringLiteral("resume_after_update"), QString());
-    window.s->q.sync();
+    const QString resume = window.settings()->get(QStringLiteral("resume_after_update")).toString();
+    window.settings()->set(QStringLiteral("resume_after_update"), QString());
+    window.settings()->q.sync();
 
     if (!paths.isEmpty()) {
         window.open_paths(paths);

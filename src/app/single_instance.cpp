@@ -140,7 +140,7 @@ void SingleInstance::deliver(const QStringList& paths) {
         Logger("orvanephotos").info(QStringLiteral("recebido de outra instância: ") + path);
     viewer::MainWindow* window = window_.data();
     if (window) {
-        QWidget* gallery = window->gallery.data();
+        QWidget* gallery = window->gallery();
         if (!paths.isEmpty()) {
             if (gallery) gallery->hide();
             window->open_paths(paths);

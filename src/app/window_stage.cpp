@@ -10,8 +10,8 @@
 
 #include "base/data_dir.h"
 #include "gallery/gallery.h"
-#include "viewer/window/main_window.h"
 #include "settings/settings.h"
+#include "viewer/window/main_window.h"
 
 namespace orvane::app {
 
@@ -61,7 +61,7 @@ void check_window_and_library(std::FILE* out, const QString& folder) {
     }
     data.window = new viewer::MainWindow();
     data.window->open_library();
-    auto* library = qobject_cast<gallery::Gallery*>(data.window->gallery.data());
+    auto* library = qobject_cast<gallery::Gallery*>(data.window->gallery());
     if (!library) throw std::runtime_error("a janela da biblioteca não foi criada no autoteste");
     library->manage_library();
     QCoreApplication::processEvents();

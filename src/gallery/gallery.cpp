@@ -20,12 +20,13 @@
 #include <future>
 
 #include "base/data_dir.h"
-#include "decoders/codec_module.h"
+#include "gallery/catalogue_opener.h"
 #include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
 #include "gallery/gallery_model.h"
 #include "gallery/gallery_sidebar.h"
 #include "gallery/library_manager.h"
+#include "gallery/page_query.h"
 #include "gallery/paging_bar.h"
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
@@ -40,21 +41,6 @@ namespace orvane::gallery {
 
 namespace {
 
-struct QueryReply {
-    int number = 0;
-    library::QueryPage page;
-};
-
-struct CoverReply {
-    int number = 0;
-    QImage image;
-};
-
-struct OpenReply {
-    std::shared_ptr<const library::Library> library;
-    QStringList roots;
-};
-
 QString data_file(const QString& given, const QString& name) {
     if (!given.isEmpty()) return given;
     try {
@@ -63,18 +49,6 @@ QString data_file(const QString& given, const QString& name) {
         return QDir(QDir::tempPath()).filePath(name);
     }
 }
-
-}  // namespace
-
-}  // namespace orvane::gallery
-
-Q_DECLARE_METATYPE(orvane::gallery::QueryReply)
-Q_DECLARE_METATYPE(orvane::gallery::CoverReply)
-Q_DECLARE_METATYPE(orvane::gallery::OpenReply)
-
-namespace orvane::gallery {
-
-namespace {
 
 const QString OPEN_FAILED = QStringLiteral("Não foi possível abrir a biblioteca: ");
 const QString OPENING_TEXT = QStringLiteral("Abrindo a biblioteca…");
@@ -92,10 +66,9 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     setMinimumSize(650, 480);
     pool = new QThreadPool(this);
     pool->setMaxThreadCount(2);
-    query_signals_ = new Signals(this);
-    cover_signals_ = new Signals(this);
-    open_signals_ = new Signals(this);
-    database_ = data_file(database, QStringLiteral("biblioteca.sqlite3"));
+    opener_ =
+        new CatalogueOpener(data_file(database, QStringLiteral("biblioteca.sqlite3")), pool, this);
+    query_ = new PageQuery(pool, this);
     model = new GalleryModel(data_file(cache_directory, QStringLiteral("miniaturas")), this);
     if (hooks_.read_int)
         card_width = std::clamp(hooks_.read_int(QStringLiteral("gallery_card_width")), 160, 360);
@@ -176,17 +149,14 @@ QWidget* Gallery::build_body(QWidget* parent) {
 }
 
 void Gallery::connect_parts() {
-    connect(query_signals_, &Signals::result, this, &Gallery::results);
-    connect(query_signals_, &Signals::error, this, [this](const QString& message) {
+    connect(query_, &PageQuery::pageArrived, this, &Gallery::results);
+    connect(query_, &PageQuery::failed, this, [this](const QString& message) {
         if (closing) return;
         set_status(QStringLiteral("Não foi possível consultar a biblioteca: ") + message);
     });
-    connect(cover_signals_, &Signals::result, this, &Gallery::cover_ready);
-    connect(open_signals_, &Signals::result, this, &Gallery::opened);
-    connect(open_signals_, &Signals::error, this, [this](const QString& message) {
-        opening_ = false;
-        opened_ = {};
-        open_error_ = message;
+    connect(query_, &PageQuery::coverArrived, this, &Gallery::cover_ready);
+    connect(opener_, &CatalogueOpener::opened, this, &Gallery::opened);
+    connect(opener_, &CatalogueOpener::failed, this, [this](const QString& message) {
         if (closing) return;
         set_status(OPEN_FAILED + message);
         if (manager) manager->refresh();
@@ -212,7 +182,7 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::refreshRequested, this, [this] {
         if (!library) {
             // A catalogue that could not be opened (locked, say) is tried again.
-            if (!opening_) open_catalogue();
+            if (!opener_->busy()) open_catalogue();
             return;
         }
         try {
@@ -272,39 +242,17 @@ bool Gallery::review_needed(const QStringList& roots) {
 
 // ---- opening the catalogue ----
 
-// The catalogue is opened on the pool: another program holding it locked makes the opening wait
-// up to the catalogue's busy timeout, and the window must not freeze meanwhile.
 void Gallery::open_catalogue() {
-    if (closing || library || opening_) return;
-    opening_ = true;
-    open_error_.clear();
+    if (closing || library || opener_->busy()) return;
     set_status(OPENING_TEXT);
-    auto done = std::make_shared<std::promise<std::shared_ptr<const library::Library>>>();
-    opened_ = done->get_future().share();
-    const QString file = database_;
-    start_task(
-        pool,
-        [file, done] {
-            try {
-                auto catalogue = std::make_shared<const library::Library>(file);
-                const QStringList roots = catalogue->roots();
-                done->set_value(catalogue);
-                return QVariant::fromValue(OpenReply{catalogue, roots});
-            } catch (...) {
-                done->set_exception(std::current_exception());
-                throw;
-            }
-        },
-        open_signals_);
+    opener_->open();
 }
 
-void Gallery::opened(const QVariant& value) {
-    const OpenReply reply = value.value<OpenReply>();
-    opening_ = false;
+void Gallery::opened(std::shared_ptr<const library::Library> catalogue, const QStringList& roots) {
     if (closing) return;
-    library = reply.library;
-    sources_need_review = review_needed(reply.roots);
-    filters->refresh_roots(reply.roots);
+    library = std::move(catalogue);
+    sources_need_review = review_needed(roots);
+    filters->refresh_roots(roots);
     if (manager) manager->refresh();
     load();
     if (import_waiting_) {
@@ -329,42 +277,26 @@ void Gallery::load() {
         set_status(problem);
         return;
     }
-    const std::shared_ptr<const library::Library> catalogue = library;
-    start_task(
-        pool,
-        [catalogue, options, number] {
-            return QVariant::fromValue(QueryReply{number, catalogue->query(options)});
-        },
-        query_signals_);
+    query_->ask_page(number, library, options);
 }
 
-void Gallery::results(const QVariant& value) {
-    const QueryReply reply = value.value<QueryReply>();
-    if (closing || reply.number != query_id) return;
-    total = reply.page.total;
-    if (reply.page.rows.isEmpty() && page > 0 && total > 0) {
+void Gallery::results(int number, const library::QueryPage& reply) {
+    if (closing || number != query_id) return;
+    total = reply.total;
+    if (reply.rows.isEmpty() && page > 0 && total > 0) {
         // The filters shrank the result: show its last page instead of an empty one.
         page = (total - 1) / PAGE_SIZE;
         load();
         return;
     }
-    model->replace(reply.page.rows);
-    slideshow_button->setEnabled(!reply.page.rows.isEmpty());
+    model->replace(reply.rows);
+    slideshow_button->setEnabled(!reply.rows.isEmpty());
     hero->total = total;
     hero->image = QImage();
     hero->update();
     filters->set_collection(filters->favorites->isChecked());
-    if (!reply.page.rows.isEmpty()) {
-        const QString first = reply.page.rows.first().value(QStringLiteral("path")).toString();
-        const int number = reply.number;
-        start_task(
-            pool,
-            [first, number] {
-                return QVariant::fromValue(
-                    CoverReply{number, decoders::codec_module().thumbnail(first, 1024)});
-            },
-            cover_signals_);
-    }
+    if (!reply.rows.isEmpty())
+        query_->ask_cover(number, reply.rows.first().value(QStringLiteral("path")).toString());
     paging->show_page(page, total);
     selection_changed();
     if (!busy())
@@ -374,10 +306,9 @@ void Gallery::results(const QVariant& value) {
                                                "imagem para favoritar"));
 }
 
-void Gallery::cover_ready(const QVariant& value) {
-    const CoverReply reply = value.value<CoverReply>();
-    if (closing || reply.number != query_id) return;
-    hero->image = reply.image;
+void Gallery::cover_ready(int number, const QImage& image) {
+    if (closing || number != query_id) return;
+    hero->image = image;
     hero->update();
 }
 
@@ -405,7 +336,7 @@ void Gallery::refresh_roots() {
 
 void Gallery::initial_import() {
     if (closing || busy() || initial_import_handled) return;
-    if (opening_) {
+    if (opener_->busy()) {
         import_waiting_ = true;  // runs once the catalogue is open
         return;
     }
@@ -451,8 +382,8 @@ void Gallery::add_folder() {
 
 void Gallery::start_scan(const QStringList& roots, bool replace_sources) {
     if (busy() || closing || (manager && manager->working)) return;
-    if (!library && !opening_) {
-        set_status(OPEN_FAILED + open_error_);
+    if (!library && !opener_->busy()) {
+        set_status(OPEN_FAILED + opener_->error());
         return;
     }
     if (roots.isEmpty()) {
@@ -475,7 +406,7 @@ void Gallery::start_scan(const QStringList& roots, bool replace_sources) {
     initial_import_handled = true;
     // While the catalogue is still opening, the scan's worker waits for it (or fails with it).
     const std::shared_ptr<const library::Library> open = library;
-    const CatalogueOpening opening = opened_;
+    const CatalogueOpening opening = opener_->opening();
     scan->start([open, opening] { return open ? open : opening.get(); }, unique, replace_sources);
     if (manager) manager->update_enabled();
 }

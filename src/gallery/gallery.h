@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "gallery/catalogue_opener.h"
 #include "gallery/gallery_hooks.h"
+#include "library/query_options.h"
 
 class QLabel;
 class QPushButton;
@@ -26,19 +28,17 @@ class FilterBar;
 class GalleryModel;
 class GallerySidebar;
 class LibraryManager;
+class PageQuery;
 class PagingBar;
 class PhotoGrid;
 class PhotoSourcesDialog;
 class ScanControl;
-class Signals;
-
-// The catalogue being opened on the gallery's pool; get() waits for it or throws its failure.
-using CatalogueOpening = std::shared_future<std::shared_ptr<const library::Library>>;
 
 // The library window: pages through the catalogue as a grid of cards, filters it, keeps it
 // current by scanning the photo sources in the background and hands pictures to the viewer.
-// A composition root: the filter bar, sidebar, banner, paging row and scan control own their
-// state; the window keeps what they share (the catalogue, the pools, the query number).
+// A composition root: the filter bar, sidebar, banner, paging row, scan control, the catalogue's
+// opener and the page query own their state; the window keeps what they share (the catalogue,
+// the pools, the query number).
 // Closing hides it; shutdown() ends it for good.
 class Gallery : public QMainWindow {
     Q_OBJECT
@@ -118,8 +118,8 @@ class Gallery : public QMainWindow {
     QWidget* build_body(QWidget* parent);
     void connect_parts();
     void initial_import();
-    void results(const QVariant& value);
-    void cover_ready(const QVariant& value);
+    void results(int number, const library::QueryPage& page);
+    void cover_ready(int number, const QImage& image);
     void scan_finished();
     void selection_changed();
     void set_slide_interval(int seconds);
@@ -129,17 +129,12 @@ class Gallery : public QMainWindow {
     static bool review_needed(const QStringList& roots);
     // Opens the catalogue on the pool; opened() takes it, or the status tells why it failed.
     void open_catalogue();
-    void opened(const QVariant& value);
+    void opened(std::shared_ptr<const library::Library> catalogue, const QStringList& roots);
 
     GalleryHooks hooks_;
-    QString database_;    // the catalogue file
-    QString open_error_;  // why the catalogue could not be opened
-    bool opening_ = false;
-    CatalogueOpening opened_;
+    CatalogueOpener* opener_ = nullptr;
+    PageQuery* query_ = nullptr;
     bool import_waiting_ = false;  // the first-show import came while the catalogue was opening
-    Signals* query_signals_ = nullptr;
-    Signals* cover_signals_ = nullptr;
-    Signals* open_signals_ = nullptr;
     bool was_maximized_ = false;
 };
 

@@ -18,15 +18,15 @@
 #include "base/version.h"
 #include "https_test_server.h"
 #include "qstring_printer.h"
+#include "settings/settings.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 #include "test_ca.h"
 #include "viewer/canvas/image_canvas.h"
+#include "viewer/updates/update_flow.h"
 #include "viewer/window/main_window.h"
-#include "settings/settings.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/top_bar.h"
-#include "viewer/updates/update_flow.h"
 #include "viewer/window/viewer_actions.h"
 #include "viewer/window/viewer_signals.h"
 
@@ -77,7 +77,7 @@ class UpdateFlowTest : public ::testing::Test {
             std::make_unique<Settings>(data.filePath(QStringLiteral("configuracoes.ini")));
         settings->set(QStringLiteral("check_updates"), check_at_start);
         w = std::make_unique<MainWindow>(std::move(settings));
-        UpdateSetup& setup = w->updates->setup;
+        UpdateSetup& setup = w->updates()->setup;
         setup.system = updater::System::Windows;
         setup.installed = true;
         setup.client.channel = updater::UpdateChannel::at(server.url(FOLDER + "update.json"));
@@ -91,8 +91,8 @@ class UpdateFlowTest : public ::testing::Test {
         w->show();
     }
 
-    QPushButton* button() const { return w->topbar->update_btn; }
-    QString toast() const { return w->toast->isVisible() ? w->toast->text() : QString(); }
+    QPushButton* button() const { return w->topbar()->update_btn; }
+    QString toast() const { return w->toast()->isVisible() ? w->toast()->text() : QString(); }
     // The files under the installers' folder.
     QStringList installers() const {
         return QDir(data.filePath(QStringLiteral("atualizacoes"))).entryList(QDir::Files);
@@ -120,8 +120,8 @@ class UpdateFlowTest : public ::testing::Test {
 
 TEST_F(UpdateFlowTest, TheCheckAfterStartOffersTheUpdateOnTheButton) {
     make_window(true);
-    EXPECT_TRUE(w->updates->check_timer.isActive());
-    EXPECT_EQ(w->updates->check_timer.interval(), 4000);
+    EXPECT_TRUE(w->updates()->check_timer.isActive());
+    EXPECT_EQ(w->updates()->check_timer.interval(), 4000);
     EXPECT_FALSE(button()->isVisible());
     ASSERT_TRUE(wait_until([&] { return button()->isVisible(); }, 15000));
     ASSERT_EQ(server.requests.size(), 1);
@@ -133,16 +133,16 @@ TEST_F(UpdateFlowTest, TheCheckAfterStartOffersTheUpdateOnTheButton) {
     EXPECT_FALSE(button()->icon().isNull());
     EXPECT_EQ(button()->toolTip(), "Baixar, verificar e instalar a nova versão\nNovidades.");
     EXPECT_EQ(toast(), "Orvane Photos 9.0.0 disponível. Clique em Atualizar.");
-    ASSERT_TRUE(w->updates->update_candidate);
-    EXPECT_EQ(w->updates->update_candidate->version, "9.0.0");
+    ASSERT_TRUE(w->updates()->update_candidate);
+    EXPECT_EQ(w->updates()->update_candidate->version, "9.0.0");
 }
 
 TEST_F(UpdateFlowTest, WithTheCheckOffNothingIsAskedAtStartButTheActionStillChecks) {
     make_window(false);
-    EXPECT_FALSE(w->updates->check_timer.isActive());
+    EXPECT_FALSE(w->updates()->check_timer.isActive());
     QTest::qWait(200);
     EXPECT_TRUE(server.requests.isEmpty());
-    w->actions->a_check_updates->trigger();
+    w->actions()->a_check_updates->trigger();
     ASSERT_TRUE(wait_until([&] { return button()->isVisible(); }));
     EXPECT_EQ(server.requests.size(), 1);
 }
@@ -188,14 +188,14 @@ TEST_F(UpdateFlowTest, ManifestAnswersAndTheirMessages) {
         SCOPED_TRACE(c.name);
         for (const bool manual : {false, true}) {
             server.route(FOLDER + "update.json", c.response);
-            w->updates->setup.system = c.system;
-            w->updates->update_candidate.reset();
+            w->updates()->setup.system = c.system;
+            w->updates()->update_candidate.reset();
             button()->hide();
-            w->toast->hide_toast();
+            w->toast()->hide_toast();
             const qsizetype asked = server.requests.size();
-            w->updates->check_updates(manual);
-            EXPECT_TRUE(w->updates->checking());
-            ASSERT_TRUE(wait_until([&] { return !w->updates->checking(); }));
+            w->updates()->check_updates(manual);
+            EXPECT_TRUE(w->updates()->checking());
+            ASSERT_TRUE(wait_until([&] { return !w->updates()->checking(); }));
             EXPECT_EQ(server.requests.size(), asked + 1);
             EXPECT_EQ(button()->isVisible(), c.offered);
             if (manual || c.offered) {
@@ -209,16 +209,16 @@ TEST_F(UpdateFlowTest, ManifestAnswersAndTheirMessages) {
 
 TEST_F(UpdateFlowTest, ACheckAskedDuringAnotherIsDropped) {
     make_window();
-    w->updates->check_updates(false);
-    w->updates->check_updates(true);
-    ASSERT_TRUE(wait_until([&] { return !w->updates->checking(); }));
+    w->updates()->check_updates(false);
+    w->updates()->check_updates(true);
+    ASSERT_TRUE(wait_until([&] { return !w->updates()->checking(); }));
     EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST_F(UpdateFlowTest, ProgressPercentages) {
     make_window();
     offer();
-    w->updates->update_active = true;
+    w->updates()->update_active = true;
     const struct {
         qint64 received, total;
         const char* text;
@@ -228,15 +228,15 @@ TEST_F(UpdateFlowTest, ProgressPercentages) {
                 {5, 0, "Atualização 500% · Cancelar"},
                 {536870912, 536870912, "Atualização 100% · Cancelar"}};
     for (const auto& r : rows) {
-        emit w->sig->update_progress(r.received, r.total);
+        emit w->worker_signals()->update_progress(r.received, r.total);
         QCoreApplication::processEvents();
         EXPECT_EQ(button()->text(), QString::fromUtf8(r.text));
     }
-    w->updates->update_cancel->store(true);
-    emit w->sig->update_progress(1, 1000);
+    w->updates()->update_cancel->store(true);
+    emit w->worker_signals()->update_progress(1, 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(button()->text(), "Atualização 100% · Cancelar");
-    w->updates->update_active = false;
+    w->updates()->update_active = false;
 }
 
 TEST_F(UpdateFlowTest, CancelRetryThenInstallRemembersTheImageAndCloses) {
@@ -247,14 +247,14 @@ TEST_F(UpdateFlowTest, CancelRetryThenInstallRemembersTheImageAndCloses) {
     offer();
 
     button()->click();
-    EXPECT_TRUE(w->updates->update_active);
+    EXPECT_TRUE(w->updates()->update_active);
     EXPECT_EQ(button()->text(), "Baixando… Clique para cancelar");
     ASSERT_TRUE(wait_until([&] { return button()->text().startsWith("Atualização "); }));
     EXPECT_EQ(button()->text(), "Atualização 0% · Cancelar");
 
     button()->click();
     EXPECT_EQ(button()->text(), "Cancelando download…");
-    ASSERT_TRUE(wait_until([&] { return !w->updates->update_active; }));
+    ASSERT_TRUE(wait_until([&] { return !w->updates()->update_active; }));
     EXPECT_EQ(button()->text(), "Tentar atualização novamente");
     EXPECT_EQ(toast(), "Atualização cancelada.");
     EXPECT_TRUE(installers().isEmpty()) << installers().join(' ').toStdString();
@@ -270,7 +270,7 @@ TEST_F(UpdateFlowTest, CancelRetryThenInstallRemembersTheImageAndCloses) {
               QDir(data.filePath(QStringLiteral("atualizacoes"))).absolutePath());
     EXPECT_EQ(installers(), QStringList{QFileInfo(installer).fileName()});
     EXPECT_EQ(launched[0].second, "/opt/orvane-photos");
-    EXPECT_TRUE(w->closing);
+    EXPECT_TRUE(w->state().closing());
     EXPECT_FALSE(w->isVisible());
     // Written to disk at once: a fresh reader sees it.
     Settings reread(data.filePath(QStringLiteral("configuracoes.ini")));
@@ -281,45 +281,45 @@ TEST_F(UpdateFlowTest, AnUnsavedTurnBlocksTheDownloadAndTheInstall) {
     make_window();
     show_image();
     offer();
-    w->canvas->rotate(90);
+    w->canvas()->rotate(90);
     button()->click();
-    EXPECT_FALSE(w->updates->update_active);
+    EXPECT_FALSE(w->updates()->update_active);
     EXPECT_EQ(toast(), "Salve as alterações da imagem antes de atualizar.");
     EXPECT_EQ(button()->text(), "Atualizar para 9.0.0");
 
-    w->canvas->rotate(-90);
+    w->canvas()->rotate(-90);
     button()->click();
-    ASSERT_TRUE(w->updates->update_active);
-    w->canvas->rotate(90);  // turned while the download runs
-    ASSERT_TRUE(wait_until([&] { return !w->updates->update_active; }));
+    ASSERT_TRUE(w->updates()->update_active);
+    w->canvas()->rotate(90);  // turned while the download runs
+    ASSERT_TRUE(wait_until([&] { return !w->updates()->update_active; }));
     EXPECT_EQ(toast(), "Atualização pronta. Salve a imagem e clique em Instalar atualização.");
     EXPECT_EQ(button()->text(), "Instalar atualização");
-    EXPECT_FALSE(w->updates->ready_installer().isEmpty());
+    EXPECT_FALSE(w->updates()->ready_installer().isEmpty());
     EXPECT_TRUE(launched.isEmpty());
 
     button()->click();  // still turned
     EXPECT_EQ(toast(), "Salve as alterações da imagem antes de atualizar.");
     EXPECT_TRUE(launched.isEmpty());
-    w->canvas->rotate(-90);
+    w->canvas()->rotate(-90);
     button()->click();
     ASSERT_EQ(launched.size(), 1);
-    EXPECT_EQ(launched[0].first, w->updates->ready_installer());
-    EXPECT_TRUE(w->closing);
+    EXPECT_EQ(launched[0].first, w->updates()->ready_installer());
+    EXPECT_TRUE(w->state().closing());
 }
 
 TEST_F(UpdateFlowTest, ADevelopmentRunDownloadsNothing) {
     make_window();
     offer();
-    w->updates->setup.installed = false;
+    w->updates()->setup.installed = false;
     button()->click();
-    EXPECT_FALSE(w->updates->update_active);
+    EXPECT_FALSE(w->updates()->update_active);
     EXPECT_EQ(toast(), "A instalação automática está disponível no aplicativo instalado.");
 }
 
 TEST_F(UpdateFlowTest, TheButtonWithoutAKnownUpdateChecks) {
     make_window();
     button()->click();
-    EXPECT_TRUE(w->updates->checking());
+    EXPECT_TRUE(w->updates()->checking());
     ASSERT_TRUE(wait_until([&] { return button()->isVisible(); }));
 }
 
@@ -331,9 +331,9 @@ TEST_F(UpdateFlowTest, AnInstallerThatDoesNotStartKeepsTheWindowAndForgetsTheRes
     button()->click();
     ASSERT_TRUE(wait_until([&] { return !launched.isEmpty(); }));
     EXPECT_EQ(toast(), "Não foi possível iniciar a instalação: acesso negado");
-    EXPECT_FALSE(w->closing);
+    EXPECT_FALSE(w->state().closing());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->s->get(QStringLiteral("resume_after_update")).toString(), QString());
+    EXPECT_EQ(w->settings()->get(QStringLiteral("resume_after_update")).toString(), QString());
 }
 
 TEST_F(UpdateFlowTest, AFailedDownloadOffersARetry) {
@@ -341,10 +341,10 @@ TEST_F(UpdateFlowTest, AFailedDownloadOffersARetry) {
     server.route(FOLDER + "OrvanePhotos-9.0.0.exe", Response{200, body + "!", {}, -1});
     offer();
     button()->click();
-    ASSERT_TRUE(wait_until([&] { return !w->updates->update_active; }));
+    ASSERT_TRUE(wait_until([&] { return !w->updates()->update_active; }));
     EXPECT_EQ(button()->text(), "Tentar atualização novamente");
     EXPECT_EQ(toast(), "O instalador excedeu o tamanho anunciado.");
-    EXPECT_TRUE(w->updates->update_candidate);
+    EXPECT_TRUE(w->updates()->update_candidate);
     EXPECT_TRUE(installers().isEmpty());
 }
 
@@ -355,7 +355,7 @@ TEST_F(UpdateFlowTest, ClosingDuringADownloadWaitsAndLeavesNoFile) {
     button()->click();
     ASSERT_TRUE(wait_until([&] { return button()->text().startsWith("Atualização "); }));
     w->close();
-    EXPECT_EQ(w->updates->update_pool->activeThreadCount(), 0);
+    EXPECT_EQ(w->updates()->update_pool->activeThreadCount(), 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(installers().isEmpty());
     EXPECT_TRUE(launched.isEmpty());

@@ -9,11 +9,12 @@
 #include <QTimer>
 
 #include "decoders/format_registry.h"
+#include "settings/settings.h"
 #include "viewer/browsing/file_order.h"
 #include "viewer/browsing/file_stamp.h"
 #include "viewer/loading/image_loader.h"
-#include "viewer/window/main_window.h"
-#include "settings/settings.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 
 namespace orvane::viewer {
 
@@ -21,11 +22,19 @@ namespace {
 constexpr int RECENT_MAX = 15;
 }
 
-Navigator::Navigator(MainWindow& window) : QObject(&window), w_(window) {}
+Navigator::Navigator(ViewerState& state, WindowHooks& hooks, Settings& settings,
+                     ImageLoader& loader, QFileSystemWatcher& watcher, QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      loader_(loader),
+      watcher_(watcher),
+      window_(window) {}
 
 QStringList Navigator::sorted(const QStringList& files) const {
-    return sorted_files(files, w_.s->get_string(QStringLiteral("sort_key")),
-                        w_.s->get_bool(QStringLiteral("sort_desc")));
+    return sorted_files(files, settings_.get_string(QStringLiteral("sort_key")),
+                        settings_.get_bool(QStringLiteral("sort_desc")));
 }
 
 QStringList Navigator::scan(const QString& folder) const {
@@ -65,7 +74,7 @@ void Navigator::open_path(const QString& path) {
     if (QFileInfo(abs).isDir()) {
         const QStringList list = scan(abs);
         if (list.isEmpty()) {
-            w_.show_toast(QStringLiteral("Nenhuma imagem nesta pasta"));
+            hooks_.show_toast(QStringLiteral("Nenhuma imagem nesta pasta"));
             return;
         }
         set_folder(abs, list, 0);
@@ -83,94 +92,94 @@ void Navigator::open_path(const QString& path) {
 }
 
 void Navigator::set_folder(const QString& folder, const QStringList& files, int index) {
-    w_.loader->forget_requests();
-    if (!w_.folder.isEmpty()) w_.watcher->removePath(w_.folder);
-    w_.folder = folder;
-    if (!folder.isEmpty()) w_.watcher->addPath(folder);
-    w_.files = files;
-    w_.rebuild_strip();
-    w_.go(index);
+    loader_.forget_requests();
+    if (!state_.folder().isEmpty()) watcher_.removePath(state_.folder());
+    state_.set_folder(folder);
+    if (!folder.isEmpty()) watcher_.addPath(folder);
+    state_.set_files(files);
+    hooks_.rebuild_strip();
+    hooks_.go(index);
 }
 
 void Navigator::rescan() {
-    if (w_.folder.isEmpty()) return;
+    if (state_.folder().isEmpty()) return;
     // A folder that was deleted and made again is no longer watched: watch it anew.
-    if (!w_.watcher->directories().contains(w_.folder) && QFileInfo(w_.folder).isDir())
-        w_.watcher->addPath(w_.folder);
-    const QStringList list = scan(w_.folder);
+    if (!watcher_.directories().contains(state_.folder()) && QFileInfo(state_.folder()).isDir())
+        watcher_.addPath(state_.folder());
+    const QStringList list = scan(state_.folder());
 
-    DecodeCache& cache = w_.loader->cache;
+    DecodeCache& cache = loader_.cache;
     QSet<QString> changed;
     for (const QString& path : cache.paths()) {
         const RecordPtr record = cache.peek(path);
         if (record && record->source_stamp != file_stamp(path)) changed.insert(path);
     }
     for (const QString& path : changed) cache.remove(path);
-    if (list == w_.files && changed.isEmpty()) return;
+    if (list == state_.files() && changed.isEmpty()) return;
 
-    const int old_index = w_.index;
-    const QString current = w_.current_path();
-    w_.files = list;
+    const int old_index = state_.index();
+    const QString current = state_.current_path();
+    state_.set_files(list);
     const QSet<QString> listed(list.begin(), list.end());
     for (const QString& path : cache.paths())
         if (!listed.contains(path)) cache.remove(path);
-    w_.rebuild_strip();
+    hooks_.rebuild_strip();
 
     if (list.isEmpty()) {
-        w_.loader->show_empty();
+        loader_.show_empty();
     } else if (!current.isEmpty() && listed.contains(current)) {
-        w_.index = int(list.indexOf(current));
+        state_.set_index(int(list.indexOf(current)));
         if (changed.contains(current)) {
-            w_.current.reset();
-            w_.go(w_.index);
+            state_.set_current(nullptr);
+            hooks_.go(state_.index());
         }
-        w_.sync_strip();
-        w_.update_ui_state();
+        hooks_.sync_strip();
+        hooks_.update_ui_state();
     } else if (old_index >= 0) {
-        w_.go(std::min(old_index, int(list.size()) - 1));
+        hooks_.go(std::min(old_index, int(list.size()) - 1));
     } else {
-        w_.index = -1;
-        w_.update_ui_state();
+        state_.set_index(-1);
+        hooks_.update_ui_state();
     }
 }
 
 void Navigator::set_sort(std::optional<QString> key, std::optional<bool> descending) {
-    if (key) w_.s->set(QStringLiteral("sort_key"), *key);
-    if (descending) w_.s->set(QStringLiteral("sort_desc"), *descending);
-    if (w_.files.isEmpty()) return;
-    const QString current = w_.current_path();
-    w_.files = sorted(w_.files);
-    w_.rebuild_strip();
-    if (!current.isEmpty() && w_.files.contains(current)) {
-        w_.index = int(w_.files.indexOf(current));
-        w_.sync_strip();
-        w_.update_ui_state();
+    if (key) settings_.set(QStringLiteral("sort_key"), *key);
+    if (descending) settings_.set(QStringLiteral("sort_desc"), *descending);
+    if (state_.files().isEmpty()) return;
+    const QString current = state_.current_path();
+    state_.set_files(sorted(state_.files()));
+    hooks_.rebuild_strip();
+    if (!current.isEmpty() && state_.files().contains(current)) {
+        state_.set_index(int(state_.files().indexOf(current)));
+        hooks_.sync_strip();
+        hooks_.update_ui_state();
     }
 }
 
 void Navigator::add_recent(const QString& path) {
-    QStringList recent = w_.s->get_list(QStringLiteral("recent"));
+    QStringList recent = settings_.get_list(QStringLiteral("recent"));
     recent.removeAll(path);
     recent.prepend(path);
     QVariantList stored;
     for (const QString& p : recent.mid(0, RECENT_MAX)) stored.append(p);
-    w_.s->set(QStringLiteral("recent"), stored);
+    settings_.set(QStringLiteral("recent"), stored);
 }
 
 QString Navigator::dialog_start() const {
-    if (!w_.folder.isEmpty()) return w_.folder;
+    if (!state_.folder().isEmpty()) return state_.folder();
     return QDir::home().filePath(QStringLiteral("Pictures"));
 }
 
 void Navigator::open_dialog() {
     const QStringList chosen = QFileDialog::getOpenFileNames(
-        &w_, QStringLiteral("Abrir imagem"), dialog_start(), decoders::dialog_filter());
+        &window_, QStringLiteral("Abrir imagem"), dialog_start(), decoders::dialog_filter());
     if (!chosen.isEmpty()) open_paths(chosen);
 }
 
 void Navigator::open_folder_dialog() {
     const QString chosen = QFileDialog::getExistingDirectory(
-        &w_, QStringLiteral("Abrir pasta de fotos"), dialog_start());
+        &window_, QStringLiteral("Abrir pasta de fotos"), dialog_start());
     if (!chosen.isEmpty()) open_path(chosen);
 }
 

@@ -6,18 +6,25 @@
 #include <QString>
 #include <QStringList>
 
+class QFileSystemWatcher;
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageLoader;
+class Settings;
+class ViewerState;
+class WindowHooks;
 
 // Which images the viewer steps through and in which order: opening files and folders, the
-// watched folder and its rescans, the sort order and the recent list. The list itself lives in
-// the window (files, index, folder).
+// watched folder and its rescans, the sort order and the recent list. The list itself is part of
+// the shared state (files, index, folder).
 class Navigator : public QObject {
     Q_OBJECT
 
   public:
-    explicit Navigator(MainWindow& window);
+    Navigator(ViewerState& state, WindowHooks& hooks, Settings& settings, ImageLoader& loader,
+              QFileSystemWatcher& watcher, QWidget& window);
 
     // What the command line, the single-instance channel or a drop delivers.
     void open_paths(const QStringList& paths);
@@ -43,7 +50,12 @@ class Navigator : public QObject {
   private:
     QString dialog_start() const;
 
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ImageLoader& loader_;
+    QFileSystemWatcher& watcher_;
+    QWidget& window_;
 };
 
 }  // namespace orvane::viewer

@@ -8,13 +8,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "viewer/browsing/page_task.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
-#include "viewer/window/main_window.h"
-#include "viewer/browsing/page_task.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 #include "viewer/window/presentation.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/top_bar.h"
+#include "viewer/window/viewer_signals.h"
 
 namespace orvane::viewer {
 
@@ -25,41 +27,56 @@ QString zoom_label(double zoom) {
     return QString::number(tenths, 'f', 1) + QLatin1Char('%');
 }
 
-PagePlayer::PagePlayer(MainWindow& window) : QObject(&window), w_(window) {
-    connect(w_.anim_timer, &QTimer::timeout, this, &PagePlayer::anim_tick);
+PagePlayer::PagePlayer(ViewerState& state, WindowHooks& hooks, ImageCanvas& canvas, TopBar& topbar,
+                       Presentation& presentation, ImageLoader& loader, ViewerSignals& sig,
+                       QThreadPool& pool, QTimer& anim_timer, QTimer& loading_timer,
+                       QObject* parent)
+    : QObject(parent),
+      state_(state),
+      hooks_(hooks),
+      canvas_(canvas),
+      topbar_(topbar),
+      presentation_(presentation),
+      loader_(loader),
+      sig_(sig),
+      pool_(pool),
+      anim_timer_(anim_timer),
+      loading_timer_(loading_timer) {
+    connect(&anim_timer_, &QTimer::timeout, this, &PagePlayer::anim_tick);
 }
 
 bool PagePlayer::animated_shown() const {
-    return w_.current && w_.current->ok() && w_.current->animated && w_.current->frames.size() > 1;
+    return state_.current() && state_.current()->ok() && state_.current()->animated &&
+           state_.current()->frames.size() > 1;
 }
 
 int PagePlayer::frame_duration(int frame) const {
-    return std::max(1, w_.current->durations.value(frame, 100));
+    return std::max(1, state_.current()->durations.value(frame, 100));
 }
 
 void PagePlayer::go_page(int delta) {
-    const RecordPtr record = w_.current;
+    const RecordPtr record = state_.current();
     if (!record || !record->ok() || record->page_count <= 1 || !record->page_loader) return;
-    const int i = std::clamp(w_.page_index + delta, 0, record->page_count - 1);
-    if (i == w_.page_index) return;
-    w_.page_index = i;
-    w_.topbar->lbl_page->setText(QStringLiteral("%1 / %2").arg(i + 1).arg(record->page_count));
+    const int i = std::clamp(state_.page_index() + delta, 0, record->page_count - 1);
+    if (i == state_.page_index()) return;
+    state_.set_page_index(i);
+    topbar_.lbl_page->setText(QStringLiteral("%1 / %2").arg(i + 1).arg(record->page_count));
     for (const auto& [number, image] : record->pages) {
         if (number == i) {
-            w_.canvas->set_image(image, false);
+            canvas_.set_image(image, false);
             return;
         }
     }
-    w_.loading_timer->start();
-    w_.pool->start(new PageTask(record, i, w_.sig), 0);
+    loading_timer_.start();
+    pool_.start(new PageTask(record, i, &sig_), 0);
 }
 
 void PagePlayer::on_page(const QString& path, int page, const QImage& image) {
-    const RecordPtr record = w_.current;
-    if (w_.closing || !record || record->path != path) return;
-    w_.loader->end_loading_notice();
+    const RecordPtr record = state_.current();
+    if (state_.closing() || !record || record->path != path) return;
+    loader_.end_loading_notice();
     if (image.isNull()) {
-        w_.show_toast(QStringLiteral("Não deu para abrir a página %1").arg(page + 1));
+        hooks_.show_toast(QStringLiteral("Não deu para abrir a página %1").arg(page + 1));
         return;
     }
     PageList& pages = record->pages;
@@ -80,71 +97,71 @@ void PagePlayer::on_page(const QString& path, int page, const QImage& image) {
         std::reverse(kept.begin(), kept.end());
         pages = std::move(kept);
     }
-    w_.loader->record_grew(path);
-    if (page == w_.page_index) w_.canvas->set_image(image, false);
+    loader_.record_grew(path);
+    if (page == state_.page_index()) canvas_.set_image(image, false);
 }
 
 void PagePlayer::anim_tick() {
-    if (!animated_shown() || !w_.anim_playing) return;
-    const int count = int(w_.current->frames.size());
-    w_.anim_index = (w_.anim_index + 1) % count;
-    if (w_.anim_index == 0) ++w_.anim_cycles;
-    w_.canvas->set_image(w_.current->frames[w_.anim_index], false);
-    w_.anim_timer->start(frame_duration(w_.anim_index));
+    if (!animated_shown() || !state_.anim_playing()) return;
+    const int count = int(state_.current()->frames.size());
+    state_.set_anim_index((state_.anim_index() + 1) % count);
+    if (state_.anim_index() == 0) state_.set_anim_cycles(state_.anim_cycles() + 1);
+    canvas_.set_image(state_.current()->frames[state_.anim_index()], false);
+    anim_timer_.start(frame_duration(state_.anim_index()));
 }
 
 void PagePlayer::toggle_anim() {
     if (!animated_shown()) return;
-    w_.anim_playing = !w_.anim_playing;
-    if (w_.anim_playing) {
-        w_.anim_timer->start(frame_duration(w_.anim_index));
+    state_.set_anim_playing(!state_.anim_playing());
+    if (state_.anim_playing()) {
+        anim_timer_.start(frame_duration(state_.anim_index()));
     } else {
-        w_.anim_timer->stop();
+        anim_timer_.stop();
     }
-    w_.update_ui_state();
+    hooks_.update_ui_state();
 }
 
 void PagePlayer::frame_step(int delta) {
     if (!animated_shown()) return;
-    w_.anim_playing = false;
-    w_.anim_timer->stop();
-    const int count = int(w_.current->frames.size());
-    w_.anim_index = (((w_.anim_index + delta) % count) + count) % count;
-    w_.canvas->set_image(w_.current->frames[w_.anim_index], false);
-    w_.show_toast(QStringLiteral("Quadro %1 / %2").arg(w_.anim_index + 1).arg(count));
-    w_.update_ui_state();
+    state_.set_anim_playing(false);
+    anim_timer_.stop();
+    const int count = int(state_.current()->frames.size());
+    state_.set_anim_index((((state_.anim_index() + delta) % count) + count) % count);
+    canvas_.set_image(state_.current()->frames[state_.anim_index()], false);
+    hooks_.show_toast(QStringLiteral("Quadro %1 / %2").arg(state_.anim_index() + 1).arg(count));
+    hooks_.update_ui_state();
 }
 
 void PagePlayer::space() {
-    if (w_.presentation->slideshow()) {
-        w_.presentation->toggle_pause();
+    if (presentation_.slideshow()) {
+        presentation_.toggle_pause();
         return;
     }
     if (animated_shown()) {
         toggle_anim();
         return;
     }
-    w_.step(+1);
+    hooks_.step(+1);
 }
 
 void PagePlayer::on_zoom(double zoom) {
-    w_.topbar->zoom_btn->setText(zoom_label(zoom));
+    topbar_.zoom_btn->setText(zoom_label(zoom));
 }
 
 void PagePlayer::zoom_to(double zoom) {
-    w_.canvas->zoom_to(zoom);
+    canvas_.zoom_to(zoom);
 }
 
 void PagePlayer::rotate(int degrees) {
-    if (w_.canvas->image().isNull()) return;
-    w_.canvas->rotate(degrees);
-    w_.update_ui_state();
+    if (canvas_.image().isNull()) return;
+    canvas_.rotate(degrees);
+    hooks_.update_ui_state();
 }
 
 void PagePlayer::flip(bool horizontal) {
-    if (w_.canvas->image().isNull()) return;
-    w_.canvas->flip(horizontal);
-    w_.update_ui_state();
+    if (canvas_.image().isNull()) return;
+    canvas_.flip(horizontal);
+    hooks_.update_ui_state();
 }
 
 }  // namespace orvane::viewer

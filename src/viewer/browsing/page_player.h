@@ -4,9 +4,18 @@
 #include <QObject>
 #include <QString>
 
+class QThreadPool;
+class QTimer;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageCanvas;
+class ImageLoader;
+class Presentation;
+class TopBar;
+class ViewerSignals;
+class ViewerState;
+class WindowHooks;
 
 // Pages, animation and the view commands that are more than plain canvas calls: paging through
 // multi-page documents (rendered on the decode pool, a bounded set kept per record), animation
@@ -18,7 +27,9 @@ class PagePlayer : public QObject {
     // Rendered pages kept per record besides page 0.
     static constexpr int PAGES_KEPT = 12;
 
-    explicit PagePlayer(MainWindow& window);
+    PagePlayer(ViewerState& state, WindowHooks& hooks, ImageCanvas& canvas, TopBar& topbar,
+               Presentation& presentation, ImageLoader& loader, ViewerSignals& sig,
+               QThreadPool& pool, QTimer& anim_timer, QTimer& loading_timer, QObject* parent);
 
     void go_page(int delta);
     // Handler of ViewerSignals::page; a null image is a page that could not be rendered.
@@ -37,7 +48,16 @@ class PagePlayer : public QObject {
     bool animated_shown() const;
     int frame_duration(int frame) const;
 
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    ImageCanvas& canvas_;
+    TopBar& topbar_;
+    Presentation& presentation_;
+    ImageLoader& loader_;
+    ViewerSignals& sig_;
+    QThreadPool& pool_;
+    QTimer& anim_timer_;
+    QTimer& loading_timer_;
 };
 
 // The zoom as a percentage: no decimals from 0.1 up, one below, halves to even ("10.0%", "10%").

@@ -7,18 +7,19 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "viewer/loading/early_jpeg.h"
-#include "viewer/window/empty_state.h"
+#include "settings/settings.h"
 #include "viewer/browsing/file_order.h"
 #include "viewer/browsing/file_stamp.h"
-#include "viewer/loading/heap_release.h"
 #include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/early_jpeg.h"
+#include "viewer/loading/heap_release.h"
 #include "viewer/loading/load_task.h"
-#include "viewer/window/main_window.h"
-#include "viewer/window/presentation.h"
 #include "viewer/loading/preview_task.h"
-#include "settings/settings.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/window/presentation.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/viewer_signals.h"
 
@@ -33,18 +34,32 @@ constexpr std::chrono::milliseconds EARLY_WAIT_MS{250};
 constexpr int FIRST_FRAME_WAIT_MS = 1000;
 }  // namespace
 
-ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
+ImageLoader::ImageLoader(ViewerState& state, WindowHooks& hooks, Settings& settings,
+                         ImageCanvas& canvas, EmptyState& empty, Toast& toast, ThumbStrip& strip,
+                         Presentation& presentation, ViewerSignals& sig, QThreadPool& pool,
+                         QTimer& anim_timer, QTimer& loading_timer, QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      canvas_(canvas),
+      empty_(empty),
+      toast_(toast),
+      strip_(strip),
+      presentation_(presentation),
+      sig_(sig),
+      pool_(pool),
+      anim_timer_(anim_timer),
+      loading_timer_(loading_timer),
+      window_(window) {
     limit_heap_retention();
     heap_timer_.setSingleShot(true);
     heap_timer_.setInterval(500);
     connect(&heap_timer_, &QTimer::timeout, this, [] { release_free_heap(); });
-    connect(w_.loading_timer, &QTimer::timeout, this, [this] {
-        if (!w_.closing) w_.show_toast(LOADING, 60000);
+    connect(&loading_timer_, &QTimer::timeout, this, [this] {
+        if (!state_.closing()) hooks_.show_toast(LOADING, 60000);
     });
-    connect(&w_, &MainWindow::firstFrameShown, this, [this] {
-        if (held_ && held_->until_first_frame) release_held();
-    });
-    connect(w_.strip, &ThumbStrip::filled, this, [this] {
+    connect(&strip_, &ThumbStrip::filled, this, [this] {
         if (!held_preload_) return;
         const int direction = *held_preload_;
         held_preload_.reset();
@@ -52,19 +67,23 @@ ImageLoader::ImageLoader(MainWindow& window) : QObject(&window), w_(window) {
     });
 }
 
+void ImageLoader::on_first_frame() {
+    if (held_ && held_->until_first_frame) release_held();
+}
+
 void ImageLoader::end_loading_notice() {
-    w_.loading_timer->stop();
-    if (w_.toast->text() == LOADING) w_.toast->hide_toast();
+    loading_timer_.stop();
+    if (toast_.text() == LOADING) toast_.hide_toast();
 }
 
 void ImageLoader::step(int delta) {
-    const int n = int(w_.files.size());
+    const int n = int(state_.files().size());
     if (n == 0) return;
-    int i = w_.index + delta;
+    int i = state_.index() + delta;
     if (i < 0 || i >= n) {
-        if (!w_.s->get_bool(QStringLiteral("wrap")) && !w_.presentation->slideshow()) {
-            w_.show_toast(i < 0 ? QStringLiteral("Primeira foto da pasta")
-                                : QStringLiteral("Última foto da pasta"));
+        if (!settings_.get_bool(QStringLiteral("wrap")) && !presentation_.slideshow()) {
+            hooks_.show_toast(i < 0 ? QStringLiteral("Primeira foto da pasta")
+                                    : QStringLiteral("Última foto da pasta"));
             return;
         }
         i = ((i % n) + n) % n;
@@ -73,27 +92,27 @@ void ImageLoader::step(int delta) {
 }
 
 void ImageLoader::go(int i, int direction) {
-    if (w_.files.isEmpty() || i < 0 || i >= w_.files.size()) return;
-    w_.index = i;
-    w_.sync_strip();
-    w_.page_index = 0;
-    w_.update_ui_state();  // title, counter and what the new position enables
-    const QString path = w_.files[i];
+    if (state_.files().isEmpty() || i < 0 || i >= state_.files().size()) return;
+    state_.set_index(i);
+    hooks_.sync_strip();
+    state_.set_page_index(0);
+    hooks_.update_ui_state();  // title, counter and what the new position enables
+    const QString path = state_.files()[i];
     if (RecordPtr record = cache.take_use(path)) {
         end_loading_notice();
         display(record);
     } else {
         ++gen;
         held_.reset();
-        if (quick_first_paint_ && !w_.current && request_preview(path)) {
+        if (quick_first_paint_ && !state_.current() && request_preview(path)) {
             held_ = Held{path, direction};
         } else {
             request(path, gen);
         }
-        w_.loading_timer->start();
+        loading_timer_.start();
         // Opening from the empty viewer: a dark canvas until the picture arrives, not the
         // welcome screen flashing first.
-        w_.empty->hide();
+        empty_.hide();
     }
     if (!held_) preload(direction);
     abandon_distant();
@@ -101,14 +120,14 @@ void ImageLoader::go(int i, int direction) {
 
 void ImageLoader::request(const QString& path, int generation,
                           std::optional<decoders::DecodeOptions> options, bool force) {
-    if (w_.closing) return;
+    if (state_.closing()) return;
     if (pending.contains(path) && !force) return;
     pending.insert(path);
     decoders::DecodeOptions opts;
     if (options) {
         opts = *options;
     } else {
-        opts.raw_full = w_.s->get_bool(QStringLiteral("raw_full"));
+        opts.raw_full = settings_.get_bool(QStringLiteral("raw_full"));
     }
     // A forced request replaces the one on its way, whose result the request-id test would drop.
     if (const CancelFlag old = cancels_.value(path)) old->store(true);
@@ -118,15 +137,15 @@ void ImageLoader::request(const QString& path, int generation,
     ++load_serial_;
     load_ids[path] = load_serial_;
     const int priority = generation >= 0 ? std::min(100000, generation) : -1;
-    w_.pool->start(new LoadTask(path, opts, generation, w_.sig, load_serial_), priority);
+    pool_.start(new LoadTask(path, opts, generation, &sig_, load_serial_), priority);
 }
 
 void ImageLoader::preload(int direction) {
-    const int n = int(w_.files.size());
-    if (n < 2 || w_.index < 0) return;
+    const int n = int(state_.files().size());
+    if (n < 2 || state_.index() < 0) return;
     // Right after a new list is shown, the image on display and the strip's first view share the
     // processor; the neighbours follow once the strip is filled.
-    if (w_.strip->filling()) {
+    if (strip_.filling()) {
         held_preload_ = direction;
         return;
     }
@@ -134,14 +153,14 @@ void ImageLoader::preload(int direction) {
                                          ? std::vector<int>{direction, -direction, 2 * direction}
                                          : std::vector<int>{1, -1};
     for (const int offset : offsets) {
-        const int j = (((w_.index + offset) % n) + n) % n;
-        const QString& path = w_.files[j];
+        const int j = (((state_.index() + offset) % n) + n) % n;
+        const QString& path = state_.files()[j];
         if (!cache.contains(path) && !pending.contains(path)) request(path, -1);
     }
 }
 
 void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generation) {
-    if (w_.closing || !record) return;
+    if (state_.closing() || !record) return;
     if (generation == PREVIEW_GENERATION) {
         on_preview(path, record);
         return;
@@ -153,7 +172,7 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     cancels_.remove(path);
     after_decode_arrived();
 
-    const bool is_current = path == w_.current_path();
+    const bool is_current = path == state_.current_path();
     if (record->source_stamp != file_stamp(path)) {
         // The file changed (or vanished) while it was decoded: decode it again.
         if (is_current) request(path, gen);
@@ -162,13 +181,13 @@ void ImageLoader::on_loaded(const QString& path, RecordPtr record, int generatio
     cache_put(path, record);
     if (!is_current) return;
     end_loading_notice();
-    const RecordPtr& shown = w_.current;
+    const RecordPtr& shown = state_.current();
     if (!shown || shown->path != record->path || generation > 0 || !shown->ok()) display(record);
 }
 
 bool ImageLoader::request_preview(const QString& path) {
-    const qreal dpr = std::max<qreal>(1.0, w_.devicePixelRatioF());
-    const QSize box(int(w_.canvas->width() * dpr), int(w_.canvas->height() * dpr));
+    const qreal dpr = std::max<qreal>(1.0, window_.devicePixelRatioF());
+    const QSize box(int(canvas_.width() * dpr), int(canvas_.height() * dpr));
     if (box.isEmpty()) return false;
     std::shared_ptr<EarlyJpeg> early = std::exchange(early_, nullptr);
     if (early && early->path() == path && early->ready_within(EARLY_WAIT_MS)) {
@@ -185,24 +204,24 @@ bool ImageLoader::request_preview(const QString& path) {
     }
     // Otherwise the launch's decode goes with the quick picture's task whatever its path: the
     // task uses it only for its own file, and lets it go on its thread rather than waiting here.
-    w_.pool->start(new PreviewTask(path, box, w_.sig, std::move(early)), 100001);
+    pool_.start(new PreviewTask(path, box, &sig_, std::move(early)), 100001);
     return true;
 }
 
 void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
-    const bool current = path == w_.current_path();
+    const bool current = path == state_.current_path();
     bool painted = false;
     // Shown only while its file is current and nothing of it is on display yet; never cached.
-    if (record->ok() && current && !(w_.current && w_.current->path == path)) {
+    if (record->ok() && current && !(state_.current() && state_.current()->path == path)) {
         end_loading_notice();
         display(record);
-        w_.loading_timer->stop();
+        loading_timer_.stop();
         // On the screen before the full decode starts taking the processor.
-        w_.canvas->repaint();
+        canvas_.repaint();
         painted = true;
     }
     if (!held_ || held_->path != path) return;
-    if (painted && !w_.first_frame_shown()) {
+    if (painted && !hooks_.first_frame_shown()) {
         // A window not yet exposed paints nothing here: the picture reaches the screen with the
         // window's first frame, which the full decode would slow down.
         held_->until_first_frame = true;
@@ -218,14 +237,14 @@ void ImageLoader::on_preview(const QString& path, const RecordPtr& record) {
 void ImageLoader::release_held() {
     if (!held_) return;
     const Held held = *std::exchange(held_, std::nullopt);
-    if (held.path != w_.current_path()) return;
+    if (held.path != state_.current_path()) return;
     request(held.path, gen);
     preload(held.direction);
 }
 
 void ImageLoader::cache_put(const QString& path, RecordPtr record) {
     const qint64 before = cache.evictions();
-    cache.put(path, std::move(record), w_.current_path());
+    cache.put(path, std::move(record), state_.current_path());
     after_evictions(before);
 }
 
@@ -240,53 +259,52 @@ void ImageLoader::after_decode_arrived() {
 
 void ImageLoader::record_grew(const QString& path) {
     const qint64 before = cache.evictions();
-    cache.recount(path, w_.current_path());
+    cache.recount(path, state_.current_path());
     after_evictions(before);
 }
 
 void ImageLoader::display(RecordPtr record) {
-    w_.current = record;
-    w_.anim_timer->stop();
-    w_.anim_playing = false;
-    w_.anim_index = 0;
-    w_.anim_cycles = 0;
-    w_.empty->hide();
+    state_.set_current(record);
+    anim_timer_.stop();
+    state_.set_anim_playing(false);
+    state_.set_anim_index(0);
+    state_.set_anim_cycles(0);
+    empty_.hide();
     if (record->ok()) {
-        w_.canvas->set_image(record->frames.first(), true);
+        canvas_.set_image(record->frames.first(), true);
         if (record->animated && record->frames.size() > 1) {
-            w_.anim_playing = true;
-            w_.anim_timer->start(std::max(1, record->durations.value(0, 100)));
+            state_.set_anim_playing(true);
+            anim_timer_.start(std::max(1, record->durations.value(0, 100)));
         }
         if (record->pages.empty()) record->pages.emplace_back(0, record->frames.first());
     } else {
-        w_.canvas->clear();
-        w_.canvas->set_message(QStringLiteral("Não foi possível abrir “") +
-                               display_name(record->path) + QStringLiteral("”.\n\n") +
-                               record->error);
+        canvas_.clear();
+        canvas_.set_message(QStringLiteral("Não foi possível abrir “") +
+                            display_name(record->path) + QStringLiteral("”.\n\n") + record->error);
     }
-    w_.fill_info(record);
-    w_.update_ui_state();
+    hooks_.fill_info(record);
+    hooks_.update_ui_state();
 }
 
 void ImageLoader::show_empty() {
-    w_.current.reset();
-    w_.index = -1;
-    w_.files.clear();
-    w_.anim_timer->stop();
-    w_.anim_playing = false;
-    w_.canvas->clear();
-    w_.canvas->set_message(QString());
-    w_.rebuild_strip();
-    w_.refresh_recent();
-    w_.empty->show();
-    w_.position_overlays();
-    w_.fill_info(nullptr);
-    w_.update_ui_state();
+    state_.set_current(nullptr);
+    state_.set_index(-1);
+    state_.set_files({});
+    anim_timer_.stop();
+    state_.set_anim_playing(false);
+    canvas_.clear();
+    canvas_.set_message(QString());
+    hooks_.rebuild_strip();
+    hooks_.refresh_recent();
+    empty_.show();
+    hooks_.position_overlays();
+    hooks_.fill_info(nullptr);
+    hooks_.update_ui_state();
 }
 
 void ImageLoader::forget_requests() {
     held_preload_.reset();
-    w_.pool->clear();
+    pool_.clear();
     held_.reset();
     for (const CancelFlag& flag : std::as_const(cancels_)) flag->store(true);
     cancels_.clear();
@@ -295,11 +313,11 @@ void ImageLoader::forget_requests() {
 }
 
 void ImageLoader::abandon_distant() {
-    const int n = int(w_.files.size());
-    if (w_.index < 0 || n == 0) return;
+    const int n = int(state_.files().size());
+    if (state_.index() < 0 || n == 0) return;
     QSet<QString> wanted;
     for (int offset = -2; offset <= 2; ++offset)
-        wanted.insert(w_.files[(((w_.index + offset) % n) + n) % n]);
+        wanted.insert(state_.files()[(((state_.index() + offset) % n) + n) % n]);
     const QSet<QString> on_the_way = pending;
     for (const QString& path : on_the_way) {
         if (!wanted.contains(path)) abandon(path);

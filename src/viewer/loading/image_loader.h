@@ -14,11 +14,22 @@
 #include "viewer/loading/decode_cache.h"
 #include "viewer/loading/viewer_record.h"
 
+class QThreadPool;
+class QWidget;
+
 namespace orvane::viewer {
 
 class EarlyJpeg;
 
-class MainWindow;
+class EmptyState;
+class ImageCanvas;
+class Presentation;
+class Settings;
+class ThumbStrip;
+class Toast;
+class ViewerSignals;
+class ViewerState;
+class WindowHooks;
 
 // Moving between images: shows cached records at once, else decodes on the window's decode pool
 // (current image first by priority, neighbours preloaded in the direction of travel), drops stale
@@ -27,7 +38,10 @@ class ImageLoader : public QObject {
     Q_OBJECT
 
   public:
-    explicit ImageLoader(MainWindow& window);
+    ImageLoader(ViewerState& state, WindowHooks& hooks, Settings& settings, ImageCanvas& canvas,
+                EmptyState& empty, Toast& toast, ThumbStrip& strip, Presentation& presentation,
+                ViewerSignals& sig, QThreadPool& pool, QTimer& anim_timer, QTimer& loading_timer,
+                QWidget& window);
 
     DecodeCache cache;                 // path -> record, least recently used first
     QSet<QString> pending;             // paths with a queued or running decode
@@ -60,6 +74,8 @@ class ImageLoader : public QObject {
     void abandon_distant();
     // Stops the loading notice and hides the toast when it still shows it.
     void end_loading_notice();
+    // The window's first frame is on the screen: a quick picture held for it is released.
+    void on_first_frame();
 
     quint64 last_request_id() const { return load_serial_; }
 
@@ -88,7 +104,19 @@ class ImageLoader : public QObject {
     // The held image's full decode and preloads start now, if it is still the current one.
     void release_held();
 
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ImageCanvas& canvas_;
+    EmptyState& empty_;
+    Toast& toast_;
+    ThumbStrip& strip_;
+    Presentation& presentation_;
+    ViewerSignals& sig_;
+    QThreadPool& pool_;
+    QTimer& anim_timer_;
+    QTimer& loading_timer_;
+    QWidget& window_;
     quint64 load_serial_ = 0;
     QHash<QString, CancelFlag> cancels_;  // path -> stop flag of its newest request
     bool quick_first_paint_ = false;

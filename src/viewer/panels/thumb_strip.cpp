@@ -10,8 +10,9 @@
 
 #include "theme/palette.h"
 #include "viewer/browsing/file_order.h"
-#include "viewer/window/main_window.h"
 #include "viewer/panels/thumb_task.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 #include "viewer/window/viewer_signals.h"
 
 namespace orvane::viewer {
@@ -23,8 +24,13 @@ constexpr int MARGIN_ITEMS = 6;
 
 }  // namespace
 
-ThumbStrip::ThumbStrip(MainWindow& window, QWidget* parent)
-    : QListWidget(parent), w_(window), thumb_pool_(new QThreadPool(this)) {
+ThumbStrip::ThumbStrip(const ViewerState& state, WindowHooks& hooks, ViewerSignals& sig,
+                       QWidget* parent)
+    : QListWidget(parent),
+      state_(state),
+      hooks_(hooks),
+      sig_(sig),
+      thumb_pool_(new QThreadPool(this)) {
     thumb_pool_->setMaxThreadCount(1);
     setObjectName(QStringLiteral("thumbStrip"));
     setViewMode(QListView::IconMode);
@@ -51,11 +57,11 @@ ThumbStrip::ThumbStrip(MainWindow& window, QWidget* parent)
             qOverload<>(&QTimer::start));
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int r = row(item);
-        if (r >= 0) w_.go(r);
+        if (r >= 0) hooks_.go(r);
     });
-    connect(w_.sig, &ViewerSignals::thumb, this, &ThumbStrip::on_thumb, Qt::QueuedConnection);
+    connect(&sig_, &ViewerSignals::thumb, this, &ThumbStrip::on_thumb, Qt::QueuedConnection);
     start_task_ = [this](const QString& path, int generation) {
-        thumb_pool_->start(new ThumbTask(path, generation, w_.sig));
+        thumb_pool_->start(new ThumbTask(path, generation, &sig_));
     };
     make_placeholder();
 }
@@ -81,7 +87,7 @@ void ThumbStrip::rebuild() {
     end_fill();
     clear();
     const QIcon icon(placeholder_);
-    for (const QString& path : w_.files) {
+    for (const QString& path : state_.files()) {
         auto* item = new QListWidgetItem(icon, QString());
         item->setToolTip(display_name(path));
         item->setSizeHint(QSize(THUMB_W + 8, THUMB_H + 8));
@@ -90,7 +96,7 @@ void ThumbStrip::rebuild() {
 }
 
 void ThumbStrip::sync() {
-    const int index = w_.index;
+    const int index = state_.index();
     if (index < 0 || index >= count()) return;
     {
         const QSignalBlocker blocker(this);
@@ -107,14 +113,14 @@ void ThumbStrip::sync() {
 
 void ThumbStrip::request_visible() {
     const int n = count();
-    if (w_.closing || !isVisible() || w_.files.isEmpty() || n == 0) return;
+    if (state_.closing() || !isVisible() || state_.files().isEmpty() || n == 0) return;
     const int mid_y = viewport()->height() / 2;
     const int width = viewport()->width();
     const QModelIndex at_first = indexAt(QPoint(4, mid_y));
     const QModelIndex at_last = indexAt(QPoint(width - 4, mid_y));
     int first = at_first.isValid() ? at_first.row() : -1;
     int last = at_last.isValid() ? at_last.row() : -1;
-    if (first < 0) first = std::max(0, w_.index - 10);
+    if (first < 0) first = std::max(0, state_.index() - 10);
     if (last < 0) {
         last = std::min(n - 1, first + std::max(1, width / GRID_W));
         // At the end of the list the right edge holds no item; what is still in view is counted.
@@ -135,8 +141,8 @@ void ThumbStrip::request_visible() {
         return std::abs(a - centre) < std::abs(b - centre);
     });
     for (const int r : rows) {
-        if (r >= w_.files.size()) continue;
-        const QString& path = w_.files[r];
+        if (r >= state_.files().size()) continue;
+        const QString& path = state_.files()[r];
         if (thumbs_requested_.contains(path)) continue;
         thumbs_requested_.insert(path);
         if (first_view && r >= first && r <= last) filling_.insert(path);
@@ -157,16 +163,16 @@ void ThumbStrip::start_task(const QString& path) {
 }
 
 void ThumbStrip::request_again(const QString& path) {
-    if (w_.closing || !w_.files.contains(path)) return;
+    if (state_.closing() || !state_.files().contains(path)) return;
     thumbs_requested_.insert(path);
     start_task(path);
 }
 
 void ThumbStrip::on_thumb(const QString& path, const QImage& image, int generation) {
-    if (w_.closing || generation != thumb_gen_) return;
+    if (state_.closing() || generation != thumb_gen_) return;
     if (filling_.remove(path) && filling_.isEmpty()) end_fill();
     if (image.isNull()) return;
-    const int r = int(w_.files.indexOf(path));
+    const int r = int(state_.files().indexOf(path));
     if (r < 0 || r >= count()) return;
     // Scaled for the screen's density: on a ratio of 2 the box has 192 x 144 device pixels and the
     // 192-pixel source fills it without being enlarged.

@@ -13,7 +13,9 @@ class QThreadPool;
 
 namespace orvane::viewer {
 
-class MainWindow;
+class ViewerSignals;
+class ViewerState;
+class WindowHooks;
 
 // Strip thumbnail box.
 inline constexpr int THUMB_W = 96;
@@ -29,7 +31,7 @@ class ThumbStrip : public QListWidget {
     Q_OBJECT
 
   public:
-    explicit ThumbStrip(MainWindow& window, QWidget* parent);
+    ThumbStrip(const ViewerState& state, WindowHooks& hooks, ViewerSignals& sig, QWidget* parent);
 
     // Starts a new generation (queued tasks dropped, every path may be asked again) and shows one
     // placeholder item per entry of the window's files.
@@ -72,7 +74,9 @@ class ThumbStrip : public QListWidget {
     void make_placeholder();
     void end_fill();
 
-    MainWindow& w_;
+    const ViewerState& state_;
+    WindowHooks& hooks_;
+    ViewerSignals& sig_;
     QThreadPool* thumb_pool_;
     QTimer thumb_timer_;
     int thumb_gen_ = 0;

@@ -18,14 +18,15 @@
 #include "base/data_dir.h"
 #include "decoders/format_registry.h"
 #include "platform/desktop.h"
-#include "viewer/saving/atomic_replace.h"
+#include "settings/settings.h"
 #include "viewer/browsing/file_order.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
-#include "viewer/window/main_window.h"
-#include "viewer/window/presentation.h"
-#include "settings/settings.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/saving/atomic_replace.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
+#include "viewer/window/presentation.h"
 
 namespace orvane::viewer {
 
@@ -43,20 +44,31 @@ std::pair<QString, QString> split_name(const QString& file_name) {
     return {file_name.left(dot), file_name.mid(dot)};
 }
 
-FileOperations::FileOperations(MainWindow& window) : QObject(&window), w_(window) {}
+FileOperations::FileOperations(ViewerState& state, WindowHooks& hooks, Settings& settings,
+                               ImageCanvas& canvas, ImageLoader& loader, ThumbStrip& strip,
+                               Presentation& presentation, QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      canvas_(canvas),
+      loader_(loader),
+      strip_(strip),
+      presentation_(presentation),
+      window_(window) {}
 
 QString FileOperations::wallpaper_copy_path() {
     return QDir(app::data_dir()).filePath(QStringLiteral("papel-de-parede.png"));
 }
 
 void FileOperations::delete_current() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (path.isEmpty()) return;
-    if (w_.s->get_bool(QStringLiteral("confirm_delete"))) {
+    if (settings_.get_bool(QStringLiteral("confirm_delete"))) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Mandar para a lixeira"),
                         QStringLiteral("Mandar “") + QFileInfo(path).fileName() +
                             QStringLiteral("” para a lixeira?"),
-                        QMessageBox::NoButton, &w_);
+                        QMessageBox::NoButton, &window_);
         box.setInformativeText(QStringLiteral("Dá para recuperar depois pela lixeira do sistema."));
         QPushButton* accept =
             box.addButton(QStringLiteral("Mandar para a lixeira"), QMessageBox::AcceptRole);
@@ -65,39 +77,39 @@ void FileOperations::delete_current() {
         box.setCheckBox(check);
         box.exec();
         if (box.clickedButton() != accept) return;
-        if (check->isChecked()) w_.s->set(QStringLiteral("confirm_delete"), false);
+        if (check->isChecked()) settings_.set(QStringLiteral("confirm_delete"), false);
     }
     QFile file(path);
     if (!file.moveToTrash()) {
         QMessageBox::warning(
-            &w_, QStringLiteral("Lixeira"),
+            &window_, QStringLiteral("Lixeira"),
             QStringLiteral("Não foi possível mandar para a lixeira:\n") + file.errorString());
         return;
     }
-    w_.loader->cache.remove(path);
-    const int i = w_.index;
-    w_.files.removeAt(i);
-    delete w_.strip->takeItem(i);
-    w_.show_toast(QStringLiteral("Enviada para a lixeira"));
-    if (w_.files.isEmpty()) {
-        w_.loader->show_empty();
+    loader_.cache.remove(path);
+    const int i = state_.index();
+    state_.remove_file(i);
+    delete strip_.takeItem(i);
+    hooks_.show_toast(QStringLiteral("Enviada para a lixeira"));
+    if (state_.files().isEmpty()) {
+        loader_.show_empty();
         return;
     }
-    w_.go(std::min(i, int(w_.files.size()) - 1));
+    hooks_.go(std::min(i, int(state_.files().size()) - 1));
 }
 
 void FileOperations::rename_current() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (path.isEmpty()) return;
     bool ok = false;
     const QString entered =
-        QInputDialog::getText(&w_, QStringLiteral("Renomear"), QStringLiteral("Novo nome:"),
+        QInputDialog::getText(&window_, QStringLiteral("Renomear"), QStringLiteral("Novo nome:"),
                               QLineEdit::Normal, split_name(QFileInfo(path).fileName()).first, &ok);
     if (ok) rename_to(entered);
 }
 
 bool FileOperations::rename_to(const QString& entered) {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (path.isEmpty()) return false;
     const QFileInfo info(path);
     const auto [stem, extension] = split_name(info.fileName());
@@ -106,45 +118,45 @@ bool FileOperations::rename_to(const QString& entered) {
     if (split_name(name).second.isEmpty()) name += extension;
     for (QChar c : name) {
         if (FORBIDDEN.contains(c)) {
-            QMessageBox::warning(&w_, QStringLiteral("Renomear"),
+            QMessageBox::warning(&window_, QStringLiteral("Renomear"),
                                  QStringLiteral("O nome não pode ter \\ / : * ? \" < > |"));
             return false;
         }
     }
     const QString target = QDir(info.absolutePath()).filePath(name);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        QMessageBox::warning(&w_, QStringLiteral("Renomear"),
+        QMessageBox::warning(&window_, QStringLiteral("Renomear"),
                              QStringLiteral("Já existe um arquivo com esse nome."));
         return false;
     }
     QFile file(path);
     if (!file.rename(target)) {
-        QMessageBox::warning(&w_, QStringLiteral("Renomear"),
+        QMessageBox::warning(&window_, QStringLiteral("Renomear"),
                              QStringLiteral("Não foi possível renomear:\n") + file.errorString());
         return false;
     }
-    if (RecordPtr record = w_.loader->cache.peek(path)) {
-        w_.loader->cache.remove(path);
+    if (RecordPtr record = loader_.cache.peek(path)) {
+        loader_.cache.remove(path);
         record->path = target;
-        w_.files[w_.index] = target;
-        w_.loader->cache.put(target, record, target);
+        state_.set_file(state_.index(), target);
+        loader_.cache.put(target, record, target);
     }
-    w_.files[w_.index] = target;
-    if (w_.current && w_.current->path == path) w_.current->path = target;
-    if (QListWidgetItem* item = w_.strip->item(w_.index)) item->setToolTip(display_name(target));
-    w_.presentation->update_title();
+    state_.set_file(state_.index(), target);
+    if (state_.current() && state_.current()->path == path) state_.current()->path = target;
+    if (QListWidgetItem* item = strip_.item(state_.index())) item->setToolTip(display_name(target));
+    presentation_.update_title();
     return true;
 }
 
 void FileOperations::copy_image() {
-    const QImage image = w_.canvas->transformed_image();
+    const QImage image = canvas_.transformed_image();
     if (image.isNull()) return;
     QApplication::clipboard()->setImage(image);
-    w_.show_toast(QStringLiteral("Imagem copiada"));
+    hooks_.show_toast(QStringLiteral("Imagem copiada"));
 }
 
 void FileOperations::copy_file() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (path.isEmpty()) return;
     auto* data = new QMimeData;
     const QUrl url = QUrl::fromLocalFile(path);
@@ -154,33 +166,33 @@ void FileOperations::copy_file() {
     data->setData(QStringLiteral("x-special/gnome-copied-files"),
                   QByteArray("copy\n") + url.toEncoded());
     QApplication::clipboard()->setMimeData(data);
-    w_.show_toast(QStringLiteral("Arquivo copiado — cole numa pasta"));
+    hooks_.show_toast(QStringLiteral("Arquivo copiado — cole numa pasta"));
 }
 
 void FileOperations::copy_path() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (path.isEmpty()) return;
     QApplication::clipboard()->setText(path);
-    w_.show_toast(QStringLiteral("Caminho copiado"));
+    hooks_.show_toast(QStringLiteral("Caminho copiado"));
 }
 
 void FileOperations::reveal() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (!path.isEmpty()) platform::reveal_in_folder(path);
 }
 
 void FileOperations::open_with() {
-    const QString path = w_.current_path();
+    const QString path = state_.current_path();
     if (!path.isEmpty()) platform::open_with_dialog(path);
 }
 
 void FileOperations::set_wallpaper() {
-    const QString path = w_.current_path();
-    const QImage image = w_.canvas->transformed_image();
+    const QString path = state_.current_path();
+    const QImage image = canvas_.transformed_image();
     if (path.isEmpty() || image.isNull()) return;
     static const QSet<QString> direct{"jpg", "jpeg", "png", "bmp"};
     QString chosen = path;
-    if (!direct.contains(decoders::ext_of(path)) || w_.canvas->has_transform()) {
+    if (!direct.contains(decoders::ext_of(path)) || canvas_.has_transform()) {
         chosen = wallpaper_copy_path();
         try {
             replace_atomically(chosen, [&](const QString& temp) {
@@ -189,24 +201,24 @@ void FileOperations::set_wallpaper() {
             });
         } catch (const SaveError&) {
             // An older copy must not become the wallpaper in its place.
-            w_.show_toast(QStringLiteral("Não deu para trocar o papel de parede"));
+            hooks_.show_toast(QStringLiteral("Não deu para trocar o papel de parede"));
             return;
         }
     }
-    w_.show_toast(platform::set_wallpaper(chosen)
-                      ? QStringLiteral("Papel de parede alterado")
-                      : QStringLiteral("Não deu para trocar o papel de parede"));
+    hooks_.show_toast(platform::set_wallpaper(chosen)
+                          ? QStringLiteral("Papel de parede alterado")
+                          : QStringLiteral("Não deu para trocar o papel de parede"));
 }
 
 void FileOperations::develop_raw() {
-    const QString path = w_.current_path();
-    if (!w_.current || path.isEmpty() || !w_.current->raw_preview) return;
-    w_.loader->cache.remove(path);
-    w_.show_toast(QStringLiteral("Revelando RAW…"), 60000);
-    ++w_.loader->gen;
+    const QString path = state_.current_path();
+    if (!state_.current() || path.isEmpty() || !state_.current()->raw_preview) return;
+    loader_.cache.remove(path);
+    hooks_.show_toast(QStringLiteral("Revelando RAW…"), 60000);
+    ++loader_.gen;
     decoders::DecodeOptions options;
     options.raw_full = true;
-    w_.loader->request(path, w_.loader->gen, options, true);
+    loader_.request(path, loader_.gen, options, true);
 }
 
 }  // namespace orvane::viewer

@@ -5,9 +5,17 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageCanvas;
+class ImageLoader;
+class Presentation;
+class Settings;
+class ThumbStrip;
+class ViewerState;
+class WindowHooks;
 
 // The viewer's operations on the current file: trash, rename, clipboard copies, file manager,
 // open with, wallpaper and full RAW development. Interface thread only.
@@ -15,7 +23,9 @@ class FileOperations : public QObject {
     Q_OBJECT
 
   public:
-    explicit FileOperations(MainWindow& window);
+    FileOperations(ViewerState& state, WindowHooks& hooks, Settings& settings, ImageCanvas& canvas,
+                   ImageLoader& loader, ThumbStrip& strip, Presentation& presentation,
+                   QWidget& window);
 
     // Moves the current file to the system trash (asking first unless switched off); never
     // deletes outright.
@@ -37,7 +47,14 @@ class FileOperations : public QObject {
     static QString wallpaper_copy_path();
 
   private:
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ImageCanvas& canvas_;
+    ImageLoader& loader_;
+    ThumbStrip& strip_;
+    Presentation& presentation_;
+    QWidget& window_;
 };
 
 // Stem and extension (from the last dot on, dot included; a leading dot starts no extension).

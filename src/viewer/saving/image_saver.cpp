@@ -13,12 +13,14 @@
 
 #include "base/log.h"
 #include "decoders/codec_module.h"
-#include "viewer/saving/atomic_replace.h"
+#include "settings/settings.h"
 #include "viewer/browsing/file_stamp.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
-#include "viewer/window/main_window.h"
+#include "viewer/saving/atomic_replace.h"
 #include "viewer/saving/save_target.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 #include "viewer/window/viewer_actions.h"
 
 namespace orvane::viewer {
@@ -32,26 +34,38 @@ const app::Logger& logger() {
 
 }  // namespace
 
-ImageSaver::ImageSaver(MainWindow& window) : QObject(&window), w_(window) {}
+ImageSaver::ImageSaver(ViewerState& state, WindowHooks& hooks, Settings& settings,
+                       ImageCanvas& canvas, ImageLoader& loader, ViewerActions& actions,
+                       QTimer& loading_timer, QTimer& rescan_timer, QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      canvas_(canvas),
+      loader_(loader),
+      actions_(actions),
+      loading_timer_(loading_timer),
+      rescan_timer_(rescan_timer),
+      window_(window) {}
 
 void ImageSaver::warn(const QString& title, const QString& error) {
-    QMessageBox::warning(&w_, title, QStringLiteral("Não foi possível salvar:\n") + error);
+    QMessageBox::warning(&window_, title, QStringLiteral("Não foi possível salvar:\n") + error);
 }
 
 void ImageSaver::save_as() {
-    if (!w_.current || w_.canvas->transformed_image().isNull()) return;
-    const QFileInfo info(w_.current->path);
+    if (!state_.current() || canvas_.transformed_image().isNull()) return;
+    const QFileInfo info(state_.current()->path);
     const QString suggestion = QDir(info.absolutePath()).filePath(info.completeBaseName() + ".jpg");
     QString filter;
-    const QString chosen = QFileDialog::getSaveFileName(&w_, QStringLiteral("Salvar como"),
+    const QString chosen = QFileDialog::getSaveFileName(&window_, QStringLiteral("Salvar como"),
                                                         suggestion, save_filters(), &filter);
     if (chosen.isEmpty()) return;
     save_as_to(chosen, filter);
 }
 
 bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_filter) {
-    const QImage shown = w_.canvas->transformed_image();
-    if (!w_.current || shown.isNull()) return false;
+    const QImage shown = canvas_.transformed_image();
+    if (!state_.current() || shown.isNull()) return false;
     const SaveTarget target = choose_save_target(chosen_path, chosen_filter);
     try {
         replace_atomically(target.path, [&](const QString& temp) {
@@ -63,22 +77,22 @@ bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_fi
         warn(QStringLiteral("Salvar como"), text);
         return false;
     }
-    w_.show_toast(QStringLiteral("Salva: ") + QFileInfo(target.path).fileName());
-    if (!w_.folder.isEmpty() &&
-        QDir::cleanPath(QFileInfo(target.path).absolutePath()) == QDir::cleanPath(w_.folder))
-        w_.rescan_timer->start();
+    hooks_.show_toast(QStringLiteral("Salva: ") + QFileInfo(target.path).fileName());
+    if (!state_.folder().isEmpty() &&
+        QDir::cleanPath(QFileInfo(target.path).absolutePath()) == QDir::cleanPath(state_.folder()))
+        rescan_timer_.start();
     return true;
 }
 
 void ImageSaver::save_in_place() {
-    const QString path = w_.current_path();
-    w_.update_ui_state();
-    if (!w_.current || path.isEmpty() || !w_.actions->a_save->isEnabled()) return;
+    const QString path = state_.current_path();
+    hooks_.update_ui_state();
+    if (!state_.current() || path.isEmpty() || !actions_.a_save->isEnabled()) return;
     const QString name = QFileInfo(path).fileName();
-    if (w_.s->get_bool(QStringLiteral("confirm_overwrite"))) {
+    if (settings_.get_bool(QStringLiteral("confirm_overwrite"))) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Salvar no arquivo"),
                         QStringLiteral("Gravar o giro/espelho em “") + name + QStringLiteral("”?"),
-                        QMessageBox::NoButton, &w_);
+                        QMessageBox::NoButton, &window_);
         box.setInformativeText(QStringLiteral("O arquivo original será substituído."));
         QPushButton* accept = box.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
@@ -86,17 +100,17 @@ void ImageSaver::save_in_place() {
         box.setCheckBox(check);
         box.exec();
         if (box.clickedButton() != accept) return;
-        if (check->isChecked()) w_.s->set(QStringLiteral("confirm_overwrite"), false);
+        if (check->isChecked()) settings_.set(QStringLiteral("confirm_overwrite"), false);
     }
     // The shown pixels must still be the file's: a file replaced or removed since it was read is
     // not overwritten with a turn of what it held before.
-    if (w_.current->path != path || w_.current->source_stamp != file_stamp(path)) {
+    if (state_.current()->path != path || state_.current()->source_stamp != file_stamp(path)) {
         warn(QStringLiteral("Salvar"),
              QStringLiteral("o arquivo mudou no disco depois de aberto. Abra-o de novo."));
         return;
     }
-    const int rotation = w_.canvas->rotation();
-    const auto [flip_h, flip_v] = w_.canvas->flips();
+    const int rotation = canvas_.rotation();
+    const auto [flip_h, flip_v] = canvas_.flips();
     try {
         decoders::codec_module().save_turned(path, rotation, flip_h, flip_v, true);
     } catch (const std::exception& error) {
@@ -105,23 +119,23 @@ void ImageSaver::save_in_place() {
         warn(QStringLiteral("Salvar"), text);
         return;
     }
-    w_.loader->cache.remove(path);
-    w_.current.reset();
-    w_.go(w_.index);
+    loader_.cache.remove(path);
+    state_.set_current(nullptr);
+    hooks_.go(state_.index());
     // The turned image stays on the canvas until the file is read again, and looks the same: the
     // confirmation is not replaced by the loading notice.
-    w_.loading_timer->stop();
-    w_.show_toast(QStringLiteral("Salva no arquivo"));
+    loading_timer_.stop();
+    hooks_.show_toast(QStringLiteral("Salva no arquivo"));
     // A new strip generation asks every thumbnail again, this file's included.
-    w_.rebuild_strip();
-    w_.sync_strip();
+    hooks_.rebuild_strip();
+    hooks_.sync_strip();
 }
 
 void ImageSaver::print_current() {
-    const QImage image = w_.canvas->transformed_image();
+    const QImage image = canvas_.transformed_image();
     if (image.isNull()) return;
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, &w_);
+    QPrintDialog dialog(&printer, &window_);
     dialog.setWindowTitle(QStringLiteral("Imprimir foto"));
     if (dialog.exec() != QDialog::Accepted) return;
     paint_fitted(printer, image);

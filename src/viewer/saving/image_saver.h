@@ -6,9 +6,17 @@
 
 class QPaintDevice;
 
+class QTimer;
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageCanvas;
+class ImageLoader;
+class Settings;
+class ViewerActions;
+class ViewerState;
+class WindowHooks;
 
 // Saving and printing for the viewer window: the view's turn written into the file, copies in the
 // 14 save formats, and printing the shown image fitted to the page. Runs on the interface thread.
@@ -16,7 +24,9 @@ class ImageSaver : public QObject {
     Q_OBJECT
 
   public:
-    explicit ImageSaver(MainWindow& window);
+    ImageSaver(ViewerState& state, WindowHooks& hooks, Settings& settings, ImageCanvas& canvas,
+               ImageLoader& loader, ViewerActions& actions, QTimer& loading_timer,
+               QTimer& rescan_timer, QWidget& window);
 
     // Asks where and in which format, then writes the shown image there.
     void save_as();
@@ -36,7 +46,15 @@ class ImageSaver : public QObject {
   private:
     void warn(const QString& title, const QString& error);
 
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ImageCanvas& canvas_;
+    ImageLoader& loader_;
+    ViewerActions& actions_;
+    QTimer& loading_timer_;
+    QTimer& rescan_timer_;
+    QWidget& window_;
 };
 
 }  // namespace orvane::viewer

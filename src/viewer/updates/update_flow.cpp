@@ -16,13 +16,15 @@
 #include "base/data_dir.h"
 #include "base/log.h"
 #include "base/version.h"
+#include "settings/settings.h"
 #include "theme/icons.h"
 #include "updater/installer.h"
 #include "updater/update_channel.h"
 #include "viewer/canvas/image_canvas.h"
-#include "viewer/window/main_window.h"
-#include "viewer/window/top_bar.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 #include "viewer/updates/update_task.h"
+#include "viewer/window/top_bar.h"
 #include "viewer/window/viewer_signals.h"
 
 namespace orvane::viewer {
@@ -69,24 +71,32 @@ UpdateSetup UpdateSetup::running() {
     return setup;
 }
 
-UpdateFlow::UpdateFlow(MainWindow& window, UpdateSetup setup_)
+UpdateFlow::UpdateFlow(const ViewerState& state, WindowHooks& hooks, Settings& settings,
+                       const ImageCanvas& canvas, TopBar& topbar, ViewerSignals& sig,
+                       QWidget& window, UpdateSetup setup_)
     : QObject(&window),
       update_cancel(std::make_shared<std::atomic<bool>>(false)),
       setup(std::move(setup_)),
-      w(window) {
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      canvas_(canvas),
+      topbar_(topbar),
+      sig_(sig),
+      window_(window) {
     update_pool = new QThreadPool(this);
     update_pool->setMaxThreadCount(1);
     check_timer.setSingleShot(true);
     check_timer.setInterval(CHECK_DELAY_MS);
     connect(&check_timer, &QTimer::timeout, this, [this] { check_updates(false); });
-    connect(w.topbar->update_btn, &QPushButton::clicked, this, &UpdateFlow::start_update);
-    connect(w.sig, &ViewerSignals::update_progress, this, &UpdateFlow::update_progress,
+    connect(topbar_.update_btn, &QPushButton::clicked, this, &UpdateFlow::start_update);
+    connect(&sig_, &ViewerSignals::update_progress, this, &UpdateFlow::update_progress,
             Qt::QueuedConnection);
-    connect(w.sig, &ViewerSignals::update_ready, this, &UpdateFlow::update_downloaded,
+    connect(&sig_, &ViewerSignals::update_ready, this, &UpdateFlow::update_downloaded,
             Qt::QueuedConnection);
-    connect(w.sig, &ViewerSignals::update_error, this, &UpdateFlow::update_failed,
+    connect(&sig_, &ViewerSignals::update_error, this, &UpdateFlow::update_failed,
             Qt::QueuedConnection);
-    if (w.s->get_bool(QStringLiteral("check_updates"))) check_timer.start();
+    if (settings_.get_bool(QStringLiteral("check_updates"))) check_timer.start();
 }
 
 void UpdateFlow::shutdown() {
@@ -99,10 +109,10 @@ void UpdateFlow::shutdown() {
 // ---- the manifest ----
 
 void UpdateFlow::check_updates(bool manual) {
-    if (w.closing || checking_updates_) return;
+    if (state_.closing() || checking_updates_) return;
     checking_updates_ = true;
     manual_update_check_ = manual;
-    auto* manager = new QNetworkAccessManager(&w);
+    auto* manager = new QNetworkAccessManager(&window_);
     QNetworkRequest request(setup.client.channel.manifest_url);
     request.setTransferTimeout(MANIFEST_TIMEOUT_MS);
     request.setHeader(QNetworkRequest::UserAgentHeader,
@@ -128,10 +138,10 @@ void UpdateFlow::on_update_reply(QNetworkReply* reply, bool oversized) {
     const bool manual = manual_update_check_;
     checking_updates_ = false;
     manual_update_check_ = false;
-    if (w.closing) return;
+    if (state_.closing()) return;
     if (!oversized && reply->error() != QNetworkReply::NoError) {
         if (manual)
-            w.show_toast(
+            hooks_.show_toast(
                 QStringLiteral("Não foi possível verificar atualizações. Tente novamente."), 5000);
         return;
     }
@@ -142,37 +152,38 @@ void UpdateFlow::on_update_reply(QNetworkReply* reply, bool oversized) {
         if (update) {
             offer(*update);
         } else if (manual) {
-            w.show_toast(setup.system == updater::System::Windows
-                             ? QStringLiteral("Você está usando a versão atual.")
-                             : QStringLiteral("No Linux, consulte os pacotes disponíveis na "
-                                              "página do aplicativo."),
-                         5000);
+            hooks_.show_toast(setup.system == updater::System::Windows
+                                  ? QStringLiteral("Você está usando a versão atual.")
+                                  : QStringLiteral("No Linux, consulte os pacotes disponíveis na "
+                                                   "página do aplicativo."),
+                              5000);
         }
     } catch (const std::exception& e) {
         LOG.debug(QStringLiteral("verificação de atualização falhou: %1")
                       .arg(QString::fromUtf8(e.what())));
         if (manual)
-            w.show_toast(QStringLiteral("Não foi possível validar o canal de atualização."), 5000);
+            hooks_.show_toast(QStringLiteral("Não foi possível validar o canal de atualização."),
+                              5000);
     }
 }
 
 void UpdateFlow::offer(const updater::Update& update) {
     update_candidate = update;
-    QPushButton* button = w.topbar->update_btn;
+    QPushButton* button = topbar_.update_btn;
     button->setText(QStringLiteral("Atualizar para ") + update.version);
     button->setIcon(theme::icon(QStringLiteral("update"), QStringLiteral("#06101c")));
     button->setToolTip(QStringLiteral("Baixar, verificar e instalar a nova versão\n") +
                        update.notes);
     button->show();
-    w.show_toast(QStringLiteral("Orvane Photos ") + update.version +
-                     QStringLiteral(" disponível. Clique em Atualizar."),
-                 6000);
+    hooks_.show_toast(QStringLiteral("Orvane Photos ") + update.version +
+                          QStringLiteral(" disponível. Clique em Atualizar."),
+                      6000);
 }
 
 // ---- the button ----
 
 void UpdateFlow::set_button_text(const QString& text) {
-    w.topbar->update_btn->setText(text);
+    topbar_.update_btn->setText(text);
 }
 
 void UpdateFlow::start_update() {
@@ -181,8 +192,9 @@ void UpdateFlow::start_update() {
         set_button_text(QStringLiteral("Cancelando download…"));
         return;
     }
-    if (w.canvas->has_transform()) {
-        w.show_toast(QStringLiteral("Salve as alterações da imagem antes de atualizar."), 5000);
+    if (canvas_.has_transform()) {
+        hooks_.show_toast(QStringLiteral("Salve as alterações da imagem antes de atualizar."),
+                          5000);
         return;
     }
     if (!update_ready_.isEmpty()) {
@@ -194,7 +206,7 @@ void UpdateFlow::start_update() {
         return;
     }
     if (!setup.installed) {
-        w.show_toast(
+        hooks_.show_toast(
             QStringLiteral("A instalação automática está disponível no aplicativo instalado."),
             5000);
         return;
@@ -210,7 +222,7 @@ void UpdateFlow::start_update() {
     update_cancel->store(false);
     set_button_text(QStringLiteral("Baixando… Clique para cancelar"));
     update_pool->start(
-        new UpdateTask(*update_candidate, folder, update_cancel, w.sig, setup.client));
+        new UpdateTask(*update_candidate, folder, update_cancel, &sig_, setup.client));
 }
 
 // ---- the download's results ----
@@ -222,7 +234,7 @@ void UpdateFlow::update_progress(qint64 received, qint64 total) {
 }
 
 void UpdateFlow::update_downloaded(const QString& path) {
-    if (w.closing) {
+    if (state_.closing()) {
         QFile::remove(path);
         return;
     }
@@ -238,36 +250,36 @@ void UpdateFlow::update_downloaded(const QString& path) {
 }
 
 void UpdateFlow::update_failed(const QString& message) {
-    if (w.closing) return;
+    if (state_.closing()) return;
     update_active = false;
     set_button_text(QStringLiteral("Tentar atualização novamente"));
-    w.show_toast(message, 6000);
+    hooks_.show_toast(message, 6000);
 }
 
 void UpdateFlow::install_update() {
-    if (w.canvas->has_transform()) {
-        w.show_toast(
+    if (canvas_.has_transform()) {
+        hooks_.show_toast(
             QStringLiteral("Atualização pronta. Salve a imagem e clique em Instalar atualização."),
             6000);
         return;
     }
     const QString resume_key = QStringLiteral("resume_after_update");
     try {
-        w.s->set(resume_key, w.current_path());
-        w.s->q.sync();
-        if (w.s->q.status() != QSettings::NoError)
+        settings_.set(resume_key, state_.current_path());
+        settings_.q.sync();
+        if (settings_.q.status() != QSettings::NoError)
             throw updater::UpdateError(QStringLiteral("as configurações não foram gravadas"));
         setup.launch(update_ready_, setup.install_folder);
     } catch (const std::exception& e) {
         // Nothing is being installed: the next start must not reopen the image as if it were.
-        w.s->set(resume_key, QString());
-        w.s->q.sync();
-        w.show_toast(
+        settings_.set(resume_key, QString());
+        settings_.q.sync();
+        hooks_.show_toast(
             QStringLiteral("Não foi possível iniciar a instalação: ") + QString::fromUtf8(e.what()),
             6000);
         return;
     }
-    w.close();
+    window_.close();
 }
 
 }  // namespace orvane::viewer

@@ -14,10 +14,16 @@
 
 class QNetworkReply;
 class QThreadPool;
+class QWidget;
 
 namespace orvane::viewer {
 
-class MainWindow;
+class ImageCanvas;
+class Settings;
+class TopBar;
+class ViewerSignals;
+class ViewerState;
+class WindowHooks;
 
 // What the update flow depends on outside the window; tests replace it to reach a loopback
 // channel and to see the installer start without running one.
@@ -47,7 +53,10 @@ class UpdateFlow : public QObject {
     // Manifests larger than this are refused.
     static constexpr qint64 MAX_MANIFEST = 1000000;
 
-    explicit UpdateFlow(MainWindow& window, UpdateSetup setup = UpdateSetup::running());
+    // The flow shows itself on the top bar's update button; the window is closed to install.
+    UpdateFlow(const ViewerState& state, WindowHooks& hooks, Settings& settings,
+               const ImageCanvas& canvas, TopBar& topbar, ViewerSignals& sig, QWidget& window,
+               UpdateSetup setup = UpdateSetup::running());
 
     QThreadPool* update_pool = nullptr;  // 1 thread: the download
     std::shared_ptr<std::atomic<bool>> update_cancel;
@@ -77,7 +86,13 @@ class UpdateFlow : public QObject {
     void install_update();
     void set_button_text(const QString& text);
 
-    MainWindow& w;
+    const ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    const ImageCanvas& canvas_;
+    TopBar& topbar_;
+    ViewerSignals& sig_;
+    QWidget& window_;
     QString update_ready_;
     bool checking_updates_ = false;
     bool manual_update_check_ = false;

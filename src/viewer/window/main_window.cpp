@@ -25,24 +25,24 @@
 #include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
 #include "platform/desktop.h"
+#include "settings/settings.h"
 #include "theme/icons.h"
 #include "theme/logo.h"
-#include "viewer/loading/decode_cache.h"
-#include "viewer/window/empty_state.h"
-#include "viewer/saving/file_operations.h"
 #include "viewer/browsing/file_order.h"
-#include "viewer/canvas/image_canvas.h"
-#include "viewer/loading/image_loader.h"
-#include "viewer/saving/image_saver.h"
-#include "viewer/panels/info_panel.h"
 #include "viewer/browsing/navigator.h"
 #include "viewer/browsing/page_player.h"
-#include "viewer/window/presentation.h"
-#include "settings/settings.h"
+#include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/decode_cache.h"
+#include "viewer/loading/image_loader.h"
+#include "viewer/panels/info_panel.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/saving/file_operations.h"
+#include "viewer/saving/image_saver.h"
+#include "viewer/updates/update_flow.h"
+#include "viewer/window/empty_state.h"
+#include "viewer/window/presentation.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/top_bar.h"
-#include "viewer/updates/update_flow.h"
 #include "viewer/window/viewer_actions.h"
 #include "viewer/window/viewer_menus.h"
 #include "viewer/window/viewer_signals.h"
@@ -68,9 +68,10 @@ QTimer* make_timer(QObject* parent, int interval, bool single_shot) {
 }  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
-    : QMainWindow(parent), s(settings ? std::move(settings) : std::make_unique<Settings>()) {
-    sig = new ViewerSignals(this);
-    pool = make_pool(this, 2);
+    : QMainWindow(parent),
+      settings_(settings ? std::move(settings) : std::make_unique<Settings>()) {
+    sig_ = new ViewerSignals(this);
+    pool_ = make_pool(this, 2);
 
     setWindowTitle(QStringLiteral("Orvane Photos"));
     // The icon is drawn at seven sizes and sent to the window system whole: it follows the first
@@ -80,40 +81,52 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     setMinimumSize(560, 400);
 
     // Timers first: the collaborators connect to them.
-    anim_timer = make_timer(this, 0, true);
-    loading_timer = make_timer(this, 220, true);
-    rescan_timer = make_timer(this, 700, true);
-    watcher = new QFileSystemWatcher(this);
+    anim_timer_ = make_timer(this, 0, true);
+    loading_timer_ = make_timer(this, 220, true);
+    rescan_timer_ = make_timer(this, 700, true);
+    watcher_ = new QFileSystemWatcher(this);
 
-    actions = new ViewerActions(*this);
-    menus = new ViewerMenus(*this);
+    // Each part after the parts it calls.
+    Settings& store = *settings_;
+    actions_ = new ViewerActions(*this);
+    menus_ = new ViewerMenus(state_, *this, store, *actions_, *this);
     build_ui();
-    nav = new Navigator(*this);
-    loader = new ImageLoader(*this);
-    player = new PagePlayer(*this);
-    updates = new UpdateFlow(*this);
-    presentation = new Presentation(*this);
-    fileops = new FileOperations(*this);
-    saver = new ImageSaver(*this);
+    presentation_ = new Presentation(state_, *this, store, *actions_, *topbar_, *canvas_,
+                                     *strip_, *info_panel_, *empty_, *this);
+    loader_ = new ImageLoader(state_, *this, store, *canvas_, *empty_, *toast_, *strip_,
+                              *presentation_, *sig_, *pool_, *anim_timer_, *loading_timer_, *this);
+    nav_ = new Navigator(state_, *this, store, *loader_, *watcher_, *this);
+    player_ = new PagePlayer(state_, *this, *canvas_, *topbar_, *presentation_, *loader_, *sig_,
+                             *pool_, *anim_timer_, *loading_timer_, this);
+    updates_ = new UpdateFlow(state_, *this, store, *canvas_, *topbar_, *sig_, *this);
+    fileops_ = new FileOperations(state_, *this, store, *canvas_, *loader_, *strip_,
+                                  *presentation_, *this);
+    saver_ = new ImageSaver(state_, *this, store, *canvas_, *loader_, *actions_, *loading_timer_,
+                            *rescan_timer_, *this);
+    wire_actions();
 
-    connect(sig, &ViewerSignals::loaded, loader, &ImageLoader::on_loaded, Qt::QueuedConnection);
-    connect(sig, &ViewerSignals::page, player, &PagePlayer::on_page, Qt::QueuedConnection);
-    connect(canvas, &ImageCanvas::zoomChanged, player, &PagePlayer::on_zoom);
-    connect(canvas, &ImageCanvas::navigate, this, [this](int delta) { step(delta); });
-    connect(canvas, &ImageCanvas::doubleClicked, this, [this] { toggle_fullscreen(); });
-    connect(canvas, &ImageCanvas::contextRequested, menus, &ViewerMenus::context_menu);
-    connect(empty, &EmptyState::openFilesRequested, this, [this] { open_dialog(); });
-    connect(empty, &EmptyState::openFolderRequested, this, [this] { open_folder_dialog(); });
-    connect(empty, &EmptyState::libraryRequested, this, [this] { open_library(); });
-    connect(empty, &EmptyState::recentRequested, this, [this](const QString& p) { open_path(p); });
+    connect(sig_, &ViewerSignals::loaded, loader_, &ImageLoader::on_loaded, Qt::QueuedConnection);
+    connect(sig_, &ViewerSignals::page, player_, &PagePlayer::on_page, Qt::QueuedConnection);
+    connect(canvas_, &ImageCanvas::zoomChanged, player_, &PagePlayer::on_zoom);
+    connect(canvas_, &ImageCanvas::navigate, this, [this](int delta) { step(delta); });
+    connect(canvas_, &ImageCanvas::doubleClicked, this, [this] { toggle_fullscreen(); });
+    connect(canvas_, &ImageCanvas::contextRequested, menus_, &ViewerMenus::context_menu);
+    connect(this, &MainWindow::firstFrameShown, loader_, &ImageLoader::on_first_frame);
+    connect(topbar_, &TopBar::libraryRequested, this, [this] { open_library(); });
+    connect(topbar_, &TopBar::zoomRequested, player_, &PagePlayer::zoom_to);
+    connect(topbar_, &TopBar::animationToggled, player_, &PagePlayer::toggle_anim);
+    connect(empty_, &EmptyState::openFilesRequested, this, [this] { open_dialog(); });
+    connect(empty_, &EmptyState::openFolderRequested, this, [this] { open_folder_dialog(); });
+    connect(empty_, &EmptyState::libraryRequested, this, [this] { open_library(); });
+    connect(empty_, &EmptyState::recentRequested, this, [this](const QString& p) { open_path(p); });
 
     apply_settings();
 
-    connect(rescan_timer, &QTimer::timeout, nav, &Navigator::rescan);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, rescan_timer,
+    connect(rescan_timer_, &QTimer::timeout, nav_, &Navigator::rescan);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, rescan_timer_,
             qOverload<>(&QTimer::start));
 
-    const QVariant geometry = s->q.value(QStringLiteral("geometry"));
+    const QVariant geometry = settings_->q.value(QStringLiteral("geometry"));
     if (geometry.isValid()) restoreGeometry(geometry.toByteArray());
 
     update_ui_state();
@@ -121,20 +134,20 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // Workers report to sig, a child of this window: none may outlive it.
-    closing = true;
+    // Workers report to sig_, a child of this window: none may outlive it.
+    state_.set_closing();
     shutdown_pools();
-    // The canvas outlives this body; its last events must not reach a half-destroyed window.
-    canvas->removeEventFilter(presentation);
-    canvas->removeEventFilter(this);
+    // The canvas_ outlives this body; its last events must not reach a half-destroyed window.
+    canvas_->removeEventFilter(presentation_);
+    canvas_->removeEventFilter(this);
 }
 
 void MainWindow::shutdown_pools() {
-    updates->shutdown();
-    loader->forget_requests();  // queued decodes dropped, running ones told to stop
-    strip->stop();
-    pool->waitForDone();
-    strip->wait();
+    updates_->shutdown();
+    loader_->forget_requests();  // queued decodes dropped, running ones told to stop
+    strip_->stop();
+    pool_->waitForDone();
+    strip_->wait();
 }
 
 // ---- widgets ----
@@ -146,14 +159,14 @@ void MainWindow::build_ui() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    topbar = new TopBar(*this);
-    column->addWidget(topbar);
+    topbar_ = new TopBar(*actions_, *menus_, this);
+    column->addWidget(topbar_);
     column->addWidget(build_middle(), 1);
-    strip = new ThumbStrip(*this, central);
-    column->addWidget(strip);
+    strip_ = new ThumbStrip(state_, *this, *sig_, central);
+    column->addWidget(strip_);
 
-    empty = new EmptyState(canvas);
-    toast = new Toast(canvas);
+    empty_ = new EmptyState(canvas_);
+    toast_ = new Toast(canvas_);
     setCentralWidget(central);
 }
 
@@ -163,76 +176,77 @@ QWidget* MainWindow::build_middle() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    canvas = new ImageCanvas(middle);
-    canvas->installEventFilter(this);
-    row->addWidget(canvas, 1);
+    canvas_ = new ImageCanvas(middle);
+    canvas_->installEventFilter(this);
+    row->addWidget(canvas_, 1);
 
-    info_panel = new InfoPanel(middle);
-    row->addWidget(info_panel);
+    info_panel_ = new InfoPanel(middle);
+    row->addWidget(info_panel_);
     return middle;
 }
 
 void MainWindow::apply_settings() {
-    canvas->wheel_zooms = s->get_bool(QStringLiteral("wheel_zooms"));
-    canvas->upscale_small = s->get_bool(QStringLiteral("upscale_small"));
-    canvas->checker_alpha = s->get_bool(QStringLiteral("checker_alpha"));
-    QString bg = s->get_string(QStringLiteral("background"));
+    canvas_->wheel_zooms = settings_->get_bool(QStringLiteral("wheel_zooms"));
+    canvas_->upscale_small = settings_->get_bool(QStringLiteral("upscale_small"));
+    canvas_->checker_alpha = settings_->get_bool(QStringLiteral("checker_alpha"));
+    QString bg = settings_->get_string(QStringLiteral("background"));
     if (!theme::is_background(bg)) bg = QString::fromLatin1(theme::DEFAULT_BACKGROUND);
-    canvas->background = bg;
-    if (QAction* a = actions->bg_action(bg)) a->setChecked(true);
-    QAction* sort = actions->sort_action(s->get_string(QStringLiteral("sort_key")));
-    if (!sort) sort = actions->sort_action(QStringLiteral("nome"));
+    canvas_->background = bg;
+    if (QAction* a = actions_->bg_action(bg)) a->setChecked(true);
+    QAction* sort = actions_->sort_action(settings_->get_string(QStringLiteral("sort_key")));
+    if (!sort) sort = actions_->sort_action(QStringLiteral("nome"));
     sort->setChecked(true);
-    for (QAction* a : {actions->a_sort_desc, actions->a_thumbs, actions->a_info})
+    for (QAction* a : {actions_->a_sort_desc, actions_->a_thumbs, actions_->a_info})
         a->blockSignals(true);
-    actions->a_sort_desc->setChecked(s->get_bool(QStringLiteral("sort_desc")));
-    actions->a_thumbs->setChecked(s->get_bool(QStringLiteral("show_thumbs")));
-    actions->a_info->setChecked(s->get_bool(QStringLiteral("show_info")));
-    for (QAction* a : {actions->a_sort_desc, actions->a_thumbs, actions->a_info})
+    actions_->a_sort_desc->setChecked(settings_->get_bool(QStringLiteral("sort_desc")));
+    actions_->a_thumbs->setChecked(settings_->get_bool(QStringLiteral("show_thumbs")));
+    actions_->a_info->setChecked(settings_->get_bool(QStringLiteral("show_info")));
+    for (QAction* a : {actions_->a_sort_desc, actions_->a_thumbs, actions_->a_info})
         a->blockSignals(false);
-    if (presentation) presentation->set_interval(s->get_int(QStringLiteral("slide_interval")));
+    if (presentation_)
+        presentation_->set_interval(settings_->get_int(QStringLiteral("slide_interval")));
     // Fitted again under the new upscale rule; rotation and mirroring stay.
-    if (!canvas->image().isNull()) canvas->set_image(canvas->image(), false);
-    canvas->update();
+    if (!canvas_->image().isNull()) canvas_->set_image(canvas_->image(), false);
+    canvas_->update();
 }
 
 // ---- public operations ----
 
 void MainWindow::open_paths(const QStringList& paths) {
-    nav->open_paths(paths);
+    nav_->open_paths(paths);
 }
 void MainWindow::open_path(const QString& path) {
-    nav->open_path(path);
+    nav_->open_path(path);
 }
 void MainWindow::open_dialog() {
-    nav->open_dialog();
+    nav_->open_dialog();
 }
 void MainWindow::open_folder_dialog() {
-    nav->open_folder_dialog();
+    nav_->open_folder_dialog();
 }
 void MainWindow::step(int delta) {
-    loader->step(delta);
+    loader_->step(delta);
 }
 void MainWindow::go(int i, int direction) {
-    loader->go(i, direction);
+    loader_->go(i, direction);
 }
 
 void MainWindow::open_library() {
-    if (presentation->slideshow()) toggle_slideshow();
+    if (presentation_->slideshow()) toggle_slideshow();
     if (isFullScreen()) toggle_fullscreen();
-    auto* library = qobject_cast<gallery::Gallery*>(gallery.data());
+    auto* library = qobject_cast<gallery::Gallery*>(gallery_.data());
     if (!library) {
         gallery::GalleryHooks hooks;
-        hooks.read_int = [this](const QString& key) { return s->get_int(key); };
-        hooks.write_int = [this](const QString& key, int value) { s->set(key, value); };
-        hooks.set_slide_interval = [this](int ms) { presentation->slide_timer().setInterval(ms); };
+        hooks.read_int = [this](const QString& key) { return settings_->get_int(key); };
+        hooks.write_int = [this](const QString& key, int value) { settings_->set(key, value); };
+        hooks.set_slide_interval = [this](int ms) { presentation_->slide_timer().setInterval(ms); };
         library = new gallery::Gallery(this, std::move(hooks));
         library->reveal_in_folder = [](const QString& path) { platform::reveal_in_folder(path); };
         connect(library, &gallery::Gallery::openImage, this,
                 [this](const QString& path) { open_library_image(path); });
         connect(library, &gallery::Gallery::slideshowRequested, this,
                 [this](const QStringList& paths) { start_gallery_slideshow(paths); });
-        gallery = library;
+        gallery_ = library;
     }
     library->show();
     library->raise();
@@ -240,15 +254,15 @@ void MainWindow::open_library() {
 }
 
 void MainWindow::open_library_image(const QString& path) {
-    // The viewer steps through the gallery's page, not through the file's folder.
-    auto* library = qobject_cast<gallery::Gallery*>(gallery.data());
+    // The viewer steps through the gallery_'s page, not through the file's folder.
+    auto* library = qobject_cast<gallery::Gallery*>(gallery_.data());
     if (!library) return;
     QStringList list;
     for (const QVariantMap& row : library->model->rows)
         list << row.value(QStringLiteral("path")).toString();
     const int at = int(list.indexOf(path));
     if (at < 0) return;
-    nav->set_folder(QString(), list, at);
+    nav_->set_folder(QString(), list, at);
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -257,9 +271,9 @@ void MainWindow::open_library_image(const QString& path) {
 
 void MainWindow::start_gallery_slideshow(const QStringList& paths) {
     if (paths.isEmpty()) return;
-    if (presentation->slideshow()) toggle_slideshow();
-    if (gallery) gallery->hide();
-    nav->set_folder(QString(), paths, 0);
+    if (presentation_->slideshow()) toggle_slideshow();
+    if (gallery_) gallery_->hide();
+    nav_->set_folder(QString(), paths, 0);
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -268,116 +282,116 @@ void MainWindow::start_gallery_slideshow(const QStringList& paths) {
 }
 
 void MainWindow::show_toast(const QString& text, int ms) {
-    toast->setText(text);
+    toast_->setText(text);
     position_overlays();
-    toast->show_toast(text, ms);
+    toast_->show_toast(text, ms);
 }
 
 QString MainWindow::current_path() const {
-    return index >= 0 && index < files.size() ? files[index] : QString();
+    return state_.current_path();
 }
 
 bool MainWindow::image_present() const {
-    return current && current->ok();
+    return state_.image_present();
 }
 
-// ---- presentation, strip and panel hooks ----
+// ---- presentation_, strip_ and panel hooks ----
 
 void MainWindow::toggle_slideshow() {
-    presentation->toggle_slideshow();
+    presentation_->toggle_slideshow();
 }
 void MainWindow::toggle_fullscreen() {
-    presentation->toggle_fullscreen();
+    presentation_->toggle_fullscreen();
 }
 void MainWindow::toggle_maximized() {
-    presentation->toggle_maximized();
+    presentation_->toggle_maximized();
 }
 void MainWindow::escape() {
-    presentation->escape();
+    presentation_->escape();
 }
 void MainWindow::update_ui_state() {
-    presentation->update_ui_state();
+    presentation_->update_ui_state();
 }
 
 void MainWindow::rebuild_strip() {
-    strip->rebuild();
-    presentation->update_panels();
+    strip_->rebuild();
+    presentation_->update_panels();
 }
 
 void MainWindow::sync_strip() {
-    strip->sync();
+    strip_->sync();
 }
 
 void MainWindow::fill_info(const RecordPtr& record) {
-    info_panel->fill(record.get());
+    info_panel_->fill(record.get());
 }
 
 void MainWindow::refresh_recent() {
-    empty->refresh_recent(s->get_list(QStringLiteral("recent")));
+    empty_->refresh_recent(settings_->get_list(QStringLiteral("recent")));
 }
 
 void MainWindow::position_overlays() {
-    empty->setGeometry(0, 0, canvas->width(), canvas->height());
-    toast->place();
+    empty_->setGeometry(0, 0, canvas_->width(), canvas_->height());
+    toast_->place();
 }
 
 void MainWindow::set_background(const QString& key) {
-    s->set(QStringLiteral("background"), key);
-    canvas->background = key;
-    if (QAction* a = actions->bg_action(key)) a->setChecked(true);
-    canvas->update();
+    settings_->set(QStringLiteral("background"), key);
+    canvas_->background = key;
+    if (QAction* a = actions_->bg_action(key)) a->setChecked(true);
+    canvas_->update();
 }
 
 void MainWindow::cycle_background() {
-    const auto& bgs = actions->bg_actions;
+    const auto& bgs = actions_->bg_actions;
     std::size_t at = 0;
     for (std::size_t i = 0; i < bgs.size(); ++i)
-        if (bgs[i].first == canvas->background) at = i;
+        if (bgs[i].first == canvas_->background) at = i;
     const auto& [key, action] = bgs[(at + 1) % bgs.size()];
     set_background(key);
     show_toast(QStringLiteral("Fundo: ") + action->text());
 }
 
 void MainWindow::check_updates() {
-    updates->check_updates(true);
+    updates_->check_updates(true);
 }
 
 // ---- file operations, saving and printing ----
 void MainWindow::delete_current() {
-    fileops->delete_current();
+    fileops_->delete_current();
 }
 void MainWindow::rename_current() {
-    fileops->rename_current();
+    fileops_->rename_current();
 }
 void MainWindow::save_in_place() {
-    saver->save_in_place();
+    saver_->save_in_place();
 }
 void MainWindow::save_as() {
-    saver->save_as();
+    saver_->save_as();
 }
 void MainWindow::print_image() {
-    saver->print_current();
+    saver_->print_current();
 }
 void MainWindow::copy_image() {
-    fileops->copy_image();
+    fileops_->copy_image();
 }
 void MainWindow::copy_file() {
-    fileops->copy_file();
+    fileops_->copy_file();
 }
 void MainWindow::copy_path() {
-    fileops->copy_path();
+    fileops_->copy_path();
 }
 void MainWindow::reveal() {
-    fileops->reveal();
+    fileops_->reveal();
 }
 void MainWindow::open_with() {
-    fileops->open_with();
+    fileops_->open_with();
 }
 void MainWindow::set_wallpaper() {
-    fileops->set_wallpaper();
+    fileops_->set_wallpaper();
 }
 void MainWindow::develop_raw_full() {
-    fileops->develop_raw();
+    fileops_->develop_raw();
 }
 
 void MainWindow::make_default_viewer() {
@@ -398,19 +412,19 @@ void MainWindow::make_default_viewer() {
 
 void MainWindow::open_settings() {
     dialogs::SettingsDialog dialog(
-        *s, [this] { make_default_viewer(); }, this);
-    const bool raw_full = s->get_bool(QStringLiteral("raw_full"));
+        *settings_, [this] { make_default_viewer(); }, this);
+    const bool raw_full = settings_->get_bool(QStringLiteral("raw_full"));
     if (dialog.exec() != QDialog::Accepted) return;
     dialog.apply();
     apply_settings();
-    presentation->update_panels();
-    if (s->get_bool(QStringLiteral("raw_full")) == raw_full) return;
+    presentation_->update_panels();
+    if (settings_->get_bool(QStringLiteral("raw_full")) == raw_full) return;
     // RAW files decode differently now: drop their records and show the current one again.
-    DecodeCache& cache = loader->cache;
+    DecodeCache& cache = loader_->cache;
     for (const QString& path : cache.paths())
         if (decoders::RAW_EXTS.count(decoders::ext_of(path))) cache.remove(path);
     const QString path = current_path();
-    if (!path.isEmpty() && decoders::RAW_EXTS.count(decoders::ext_of(path))) go(index);
+    if (!path.isEmpty() && decoders::RAW_EXTS.count(decoders::ext_of(path))) go(state_.index());
 }
 
 void MainWindow::show_about() {
@@ -427,18 +441,18 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    closing = true;
-    for (QTimer* t : {anim_timer, loading_timer, rescan_timer, &presentation->slide_timer(),
-                      &presentation->cursor_timer(), &toast->toast_timer})
+    state_.set_closing();
+    for (QTimer* t : {anim_timer_, loading_timer_, rescan_timer_, &presentation_->slide_timer(),
+                      &presentation_->cursor_timer(), &toast_->toast_timer})
         t->stop();
-    strip->stop();
-    updates->shutdown();
-    if (auto* library = qobject_cast<gallery::Gallery*>(gallery.data())) library->shutdown();
-    pool->clear();
-    pool->waitForDone();
-    strip->wait();
-    if (!isFullScreen()) s->q.setValue(QStringLiteral("geometry"), saveGeometry());
-    s->q.sync();
+    strip_->stop();
+    updates_->shutdown();
+    if (auto* library = qobject_cast<gallery::Gallery*>(gallery_.data())) library->shutdown();
+    pool_->clear();
+    pool_->waitForDone();
+    strip_->wait();
+    if (!isFullScreen()) settings_->q.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings_->q.sync();
     QMainWindow::closeEvent(event);
 }
 
@@ -463,11 +477,11 @@ void MainWindow::after_first_frame() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The strip filters its own viewport and the presentation the canvas's mouse moves.
-    if (watched == canvas && event->type() == QEvent::Resize) position_overlays();
-    // The canvas is painted with the rest of the window and the frame reaches the screen when
+    // The strip_ filters its own viewport and the presentation_ the canvas_'s mouse moves.
+    if (watched == canvas_ && event->type() == QEvent::Resize) position_overlays();
+    // The canvas_ is painted with the rest of the window and the frame reaches the screen when
     // that paint returns: a zero timer runs after it.
-    if (watched == canvas && event->type() == QEvent::Paint && !first_frame_pending_) {
+    if (watched == canvas_ && event->type() == QEvent::Paint && !first_frame_pending_) {
         first_frame_pending_ = true;
         QTimer::singleShot(0, this, &MainWindow::after_first_frame);
     }

@@ -10,6 +10,8 @@
 
 #include "settings/settings.h"
 #include "viewer/loading/viewer_record.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 
 class QFileSystemWatcher;
 class QThreadPool;
@@ -37,8 +39,9 @@ class ViewerSignals;
 // The viewer window: the composition root that owns the state the viewer's parts share, the
 // pools, the timers and the widgets, and wires the collaborators (actions, top bar, empty state,
 // toast, menus, navigator, image loader, page player, strip, information panel, presentation)
-// together.
-class MainWindow : public QMainWindow {
+// together. Each part gets the shared state and the few parts and hooks it calls, never the
+// window.
+class MainWindow : public QMainWindow, public WindowHooks {
     Q_OBJECT
 
   public:
@@ -46,55 +49,44 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(std::unique_ptr<Settings> settings = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // ---- shared state ----
-    bool closing = false;         // the window is closing: late results and requests are ignored
-    std::unique_ptr<Settings> s;  // the settings store
-    QStringList files;            // ordered paths being browsed
-    int index = -1;               // current entry of files, -1 for none
-    RecordPtr current;            // the record on display
-    int page_index = 0;           // page shown of a multi-page document
-    int anim_index = 0;           // frame shown of an animation
-    bool anim_playing = false;
-    int anim_cycles = 0;           // wraps from the last frame to the first since display
-    QString folder;                // watched folder, empty for a loose list
-    ViewerSignals* sig = nullptr;  // carrier of worker results
-    QThreadPool* pool = nullptr;   // 2 threads: image decoding and page rendering
-
-    // ---- timers ----
-    QTimer* anim_timer = nullptr;     // single-shot, per frame
-    QTimer* loading_timer = nullptr;  // single-shot, 220 ms: the "Carregando…" notice
-    QTimer* rescan_timer = nullptr;   // single-shot, 700 ms
-    QFileSystemWatcher* watcher = nullptr;
-
-    // ---- widgets and collaborators ----
-    ViewerActions* actions = nullptr;
-    TopBar* topbar = nullptr;
-    ImageCanvas* canvas = nullptr;
-    InfoPanel* info_panel = nullptr;
-    ThumbStrip* strip = nullptr;
-    EmptyState* empty = nullptr;
-    Toast* toast = nullptr;
-    ViewerMenus* menus = nullptr;
-    Navigator* nav = nullptr;
-    ImageLoader* loader = nullptr;
-    PagePlayer* player = nullptr;
-    UpdateFlow* updates = nullptr;
-    Presentation* presentation = nullptr;
-    FileOperations* fileops = nullptr;
-    ImageSaver* saver = nullptr;
-    QPointer<QWidget> gallery;  // the library window, once opened
+    // ---- the parts, for the tests and benchmarks that look inside ----
+    ViewerState& state() { return state_; }
+    Settings* settings() const { return settings_.get(); }
+    ViewerSignals* worker_signals() const { return sig_; }
+    QThreadPool* pool() const { return pool_; }
+    QTimer* anim_timer() const { return anim_timer_; }
+    QTimer* loading_timer() const { return loading_timer_; }
+    QTimer* rescan_timer() const { return rescan_timer_; }
+    QFileSystemWatcher* watcher() const { return watcher_; }
+    ViewerActions* actions() const { return actions_; }
+    TopBar* topbar() const { return topbar_; }
+    ImageCanvas* canvas() const { return canvas_; }
+    InfoPanel* info_panel() const { return info_panel_; }
+    ThumbStrip* strip() const { return strip_; }
+    EmptyState* empty() const { return empty_; }
+    Toast* toast() const { return toast_; }
+    ViewerMenus* menus() const { return menus_; }
+    Navigator* nav() const { return nav_; }
+    ImageLoader* loader() const { return loader_; }
+    PagePlayer* player() const { return player_; }
+    UpdateFlow* updates() const { return updates_; }
+    Presentation* presentation() const { return presentation_; }
+    FileOperations* fileops() const { return fileops_; }
+    ImageSaver* saver() const { return saver_; }
+    // The library window, once opened.
+    QWidget* gallery() const { return gallery_.data(); }
 
     // ---- operations used across the viewer, the launch and the gallery ----
     void open_paths(const QStringList& paths);
-    void open_path(const QString& path);
+    void open_path(const QString& path) override;
     void open_dialog();
     void open_folder_dialog();
     void open_library();
     void open_library_image(const QString& path);
     void start_gallery_slideshow(const QStringList& paths);
-    void step(int delta);
-    void go(int i, int direction = 1);
-    void show_toast(const QString& text, int ms = 1400);
+    void step(int delta) override;
+    void go(int i, int direction = 1) override;
+    void show_toast(const QString& text, int ms = 1400) override;
     void toggle_slideshow();
     void toggle_fullscreen();
     void toggle_maximized();
@@ -110,13 +102,13 @@ class MainWindow : public QMainWindow {
     void apply_settings();
     // Hooks of the strip, the panel and the presentation; they keep the window consistent after
     // every change of list, index, record, page, frame or transform.
-    void update_ui_state();
+    void update_ui_state() override;
     // A new strip generation: every entry a placeholder, every thumbnail asked again.
-    void rebuild_strip();
-    void sync_strip();
-    void fill_info(const RecordPtr& record);
-    void position_overlays();
-    void refresh_recent();
+    void rebuild_strip() override;
+    void sync_strip() override;
+    void fill_info(const RecordPtr& record) override;
+    void position_overlays() override;
+    void refresh_recent() override;
 
     void set_background(const QString& key);
     void cycle_background();
@@ -143,7 +135,7 @@ class MainWindow : public QMainWindow {
     void make_default_viewer();
 
     // The first frame of the window is on the screen (false until then).
-    bool first_frame_shown() const { return first_frame_shown_; }
+    bool first_frame_shown() const override { return first_frame_shown_; }
 
   signals:
     // Once, right after the first frame of the window was painted: what that frame does not show
@@ -161,7 +153,36 @@ class MainWindow : public QMainWindow {
     void after_first_frame();
     void build_ui();
     QWidget* build_middle();
+    // The actions to what they do (main_window_actions.cpp).
+    void wire_actions();
     void shutdown_pools();
+
+    std::unique_ptr<Settings> settings_;
+    ViewerState state_;
+    ViewerSignals* sig_ = nullptr;  // carrier of worker results
+    QThreadPool* pool_ = nullptr;   // 2 threads: image decoding and page rendering
+
+    QTimer* anim_timer_ = nullptr;     // single-shot, per frame
+    QTimer* loading_timer_ = nullptr;  // single-shot, 220 ms: the "Carregando…" notice
+    QTimer* rescan_timer_ = nullptr;   // single-shot, 700 ms
+    QFileSystemWatcher* watcher_ = nullptr;
+
+    ViewerActions* actions_ = nullptr;
+    TopBar* topbar_ = nullptr;
+    ImageCanvas* canvas_ = nullptr;
+    InfoPanel* info_panel_ = nullptr;
+    ThumbStrip* strip_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    Toast* toast_ = nullptr;
+    ViewerMenus* menus_ = nullptr;
+    Navigator* nav_ = nullptr;
+    ImageLoader* loader_ = nullptr;
+    PagePlayer* player_ = nullptr;
+    UpdateFlow* updates_ = nullptr;
+    Presentation* presentation_ = nullptr;
+    FileOperations* fileops_ = nullptr;
+    ImageSaver* saver_ = nullptr;
+    QPointer<QWidget> gallery_;
 
     bool first_frame_shown_ = false;
     bool first_frame_pending_ = false;

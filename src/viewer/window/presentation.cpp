@@ -6,81 +6,96 @@
 #include <QToolButton>
 
 #include "decoders/format_registry.h"
+#include "settings/settings.h"
 #include "theme/icons.h"
-#include "viewer/window/empty_state.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/browsing/page_player.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/panels/info_panel.h"
-#include "viewer/window/main_window.h"
-#include "viewer/browsing/page_player.h"
-#include "settings/settings.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
+#include "viewer/window/empty_state.h"
 #include "viewer/window/top_bar.h"
 #include "viewer/window/viewer_actions.h"
 
 namespace orvane::viewer {
 
-Presentation::Presentation(MainWindow& window) : QObject(&window), w_(window) {
+Presentation::Presentation(ViewerState& state, WindowHooks& hooks, Settings& settings,
+                           ViewerActions& actions, TopBar& topbar, ImageCanvas& canvas,
+                           ThumbStrip& strip, InfoPanel& info_panel, EmptyState& empty,
+                           QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      actions_(actions),
+      topbar_(topbar),
+      canvas_(canvas),
+      strip_(strip),
+      info_panel_(info_panel),
+      empty_(empty),
+      window_(window) {
     slide_timer_.setSingleShot(false);
-    set_interval(w_.s->get_int(QStringLiteral("slide_interval")));
+    set_interval(settings_.get_int(QStringLiteral("slide_interval")));
     connect(&slide_timer_, &QTimer::timeout, this, &Presentation::slide_tick);
     cursor_timer_.setSingleShot(true);
     cursor_timer_.setInterval(2500);
     connect(&cursor_timer_, &QTimer::timeout, this, &Presentation::hide_cursor);
-    w_.canvas->installEventFilter(this);
+    canvas_.installEventFilter(this);
 }
 
 // ---- window modes ----
 
 void Presentation::toggle_maximized() {
-    if (w_.isFullScreen()) {
+    if (window_.isFullScreen()) {
         leave_fullscreen();
-        w_.showMaximized();
-    } else if (w_.isMaximized()) {
-        w_.showNormal();
+        window_.showMaximized();
+    } else if (window_.isMaximized()) {
+        window_.showNormal();
     } else {
-        w_.showMaximized();
+        window_.showMaximized();
     }
 }
 
 void Presentation::toggle_fullscreen() {
-    if (w_.isFullScreen())
+    if (window_.isFullScreen())
         leave_fullscreen();
     else
         enter_fullscreen();
 }
 
 void Presentation::enter_fullscreen() {
-    was_max_ = w_.isMaximized();
-    w_.topbar->hide();
-    w_.strip->hide();
-    w_.info_panel->hide();
-    w_.showFullScreen();
-    w_.actions->a_full->setIcon(theme::icon(QStringLiteral("exit-fullscreen")));
+    was_max_ = window_.isMaximized();
+    topbar_.hide();
+    strip_.hide();
+    info_panel_.hide();
+    window_.showFullScreen();
+    actions_.a_full->setIcon(theme::icon(QStringLiteral("exit-fullscreen")));
     cursor_timer_.start();
-    if (!slideshow_) w_.show_toast(QStringLiteral("Tela cheia — Esc para sair"));
+    if (!slideshow_) hooks_.show_toast(QStringLiteral("Tela cheia — Esc para sair"));
 }
 
 void Presentation::leave_fullscreen() {
     if (slideshow_) stop_slideshow(false);
-    w_.topbar->show();
+    topbar_.show();
     if (was_max_)
-        w_.showMaximized();
+        window_.showMaximized();
     else
-        w_.showNormal();
-    w_.actions->a_full->setIcon(theme::icon(QStringLiteral("fullscreen")));
+        window_.showNormal();
+    actions_.a_full->setIcon(theme::icon(QStringLiteral("fullscreen")));
     cursor_timer_.stop();
-    w_.canvas->unsetCursor();
+    canvas_.unsetCursor();
     update_panels();
 }
 
 void Presentation::escape() {
     if (slideshow_) stop_slideshow(true);
-    if (w_.isFullScreen()) leave_fullscreen();
+    if (window_.isFullScreen()) leave_fullscreen();
 }
 
 void Presentation::hide_cursor() {
-    if (w_.isFullScreen()) w_.canvas->setCursor(Qt::BlankCursor);
+    if (window_.isFullScreen()) canvas_.setCursor(Qt::BlankCursor);
 }
 
 // ---- slideshow ----
@@ -94,52 +109,53 @@ void Presentation::toggle_slideshow() {
         stop_slideshow(true);
         return;
     }
-    if (w_.files.isEmpty()) return;
+    if (state_.files().isEmpty()) return;
     slideshow_ = true;
-    slide_was_full_ = w_.isFullScreen();
+    slide_was_full_ = window_.isFullScreen();
     if (!slide_was_full_) enter_fullscreen();
-    set_interval(w_.s->get_int(QStringLiteral("slide_interval")));
+    set_interval(settings_.get_int(QStringLiteral("slide_interval")));
     slide_timer_.start();
-    w_.show_toast(QStringLiteral("Apresentação — Espaço pausa, Esc sai"));
+    hooks_.show_toast(QStringLiteral("Apresentação — Espaço pausa, Esc sai"));
 }
 
 void Presentation::stop_slideshow(bool leave) {
     slideshow_ = false;
     slide_timer_.stop();
-    if (leave && w_.isFullScreen() && !slide_was_full_) leave_fullscreen();
+    if (leave && window_.isFullScreen() && !slide_was_full_) leave_fullscreen();
 }
 
 void Presentation::toggle_pause() {
     if (slide_timer_.isActive()) {
         slide_timer_.stop();
-        w_.show_toast(QStringLiteral("Apresentação pausada"));
+        hooks_.show_toast(QStringLiteral("Apresentação pausada"));
     } else {
         slide_timer_.start();
-        w_.show_toast(QStringLiteral("Apresentação continuando"));
+        hooks_.show_toast(QStringLiteral("Apresentação continuando"));
     }
 }
 
 void Presentation::slide_tick() {
-    if (w_.closing || !slideshow_) return;
+    if (state_.closing() || !slideshow_) return;
     // An animation stays until the end of its first loop; a paused one does not hold the show.
-    const RecordPtr& shown = w_.current;
+    const RecordPtr& shown = state_.current();
     const bool animation = shown && shown->ok() && shown->animated && shown->frames.size() > 1;
-    if (animation && w_.anim_playing && w_.anim_cycles == 0) return;
-    w_.step(+1);
+    if (animation && state_.anim_playing() && state_.anim_cycles() == 0) return;
+    hooks_.step(+1);
 }
 
 // ---- title, state and panels ----
 
 void Presentation::update_title() {
-    const QString path = w_.current_path();
-    TopBar& bar = *w_.topbar;
+    const QString path = state_.current_path();
+    TopBar& bar = topbar_;
     if (!path.isEmpty()) {
         const QString name = display_name(path);
-        w_.setWindowTitle(name + QStringLiteral(" — Orvane Photos"));
+        window_.setWindowTitle(name + QStringLiteral(" — Orvane Photos"));
         bar.set_name(name, path);
-        bar.lbl_count->setText(QStringLiteral("%1 de %2").arg(w_.index + 1).arg(w_.files.size()));
+        bar.lbl_count->setText(
+            QStringLiteral("%1 de %2").arg(state_.index() + 1).arg(state_.files().size()));
     } else {
-        w_.setWindowTitle(QStringLiteral("Orvane Photos"));
+        window_.setWindowTitle(QStringLiteral("Orvane Photos"));
         bar.set_name(QStringLiteral("Orvane Photos"), QString());
         bar.lbl_count->clear();
     }
@@ -147,12 +163,12 @@ void Presentation::update_title() {
 }
 
 void Presentation::update_ui_state() {
-    const bool selected = w_.index >= 0 && w_.index < w_.files.size();
-    const bool ok = w_.image_present() && selected;
-    const bool several = w_.files.size() > 1;
-    const RecordPtr& record = w_.current;
-    ViewerActions& a = *w_.actions;
-    TopBar& bar = *w_.topbar;
+    const bool selected = state_.index() >= 0 && state_.index() < state_.files().size();
+    const bool ok = state_.image_present() && selected;
+    const bool several = state_.files().size() > 1;
+    const RecordPtr& record = state_.current();
+    ViewerActions& a = actions_;
+    TopBar& bar = topbar_;
     for (QAction* x : {a.a_prev, a.a_next, a.a_first, a.a_last, a.a_slide}) x->setEnabled(several);
     for (QAction* x :
          {a.a_zoom_in, a.a_zoom_out, a.a_fit, a.a_fill, a.a_actual, a.a_rot_l, a.a_rot_r,
@@ -162,8 +178,8 @@ void Presentation::update_ui_state() {
     for (QAction* x :
          {a.a_delete, a.a_rename, a.a_reveal, a.a_open_with, a.a_copy_file, a.a_copy_path})
         x->setEnabled(selected);
-    a.a_save->setEnabled(ok && w_.canvas->has_transform() &&
-                         SAVE_IN_PLACE.contains(decoders::ext_of(w_.files[w_.index])) &&
+    a.a_save->setEnabled(ok && canvas_.has_transform() &&
+                         SAVE_IN_PLACE.contains(decoders::ext_of(state_.files()[state_.index()])) &&
                          !record->animated && record->page_count == 1 && !record->reduced);
     a.a_raw_full->setEnabled(ok && record->raw_preview);
 
@@ -171,42 +187,42 @@ void Presentation::update_ui_state() {
     bar.page_box->setVisible(paged);
     if (paged)
         bar.lbl_page->setText(
-            QStringLiteral("%1 / %2").arg(w_.page_index + 1).arg(record->page_count));
+            QStringLiteral("%1 / %2").arg(state_.page_index() + 1).arg(record->page_count));
     const bool animated = ok && record->animated;
     bar.btn_anim->setVisible(animated);
     if (animated)
         bar.btn_anim->setIcon(
-            theme::icon(w_.anim_playing ? QStringLiteral("pause") : QStringLiteral("play")));
-    if (!selected && w_.files.isEmpty()) {
-        w_.empty->show();
-        w_.refresh_recent();
-        w_.position_overlays();
+            theme::icon(state_.anim_playing() ? QStringLiteral("pause") : QStringLiteral("play")));
+    if (!selected && state_.files().isEmpty()) {
+        empty_.show();
+        hooks_.refresh_recent();
+        hooks_.position_overlays();
     }
     update_title();
     update_panels();
 }
 
 void Presentation::update_panels() {
-    if (w_.isFullScreen()) return;
-    w_.info_panel->setVisible(w_.actions->a_info->isChecked());
-    const bool strip_on = w_.actions->a_thumbs->isChecked() && w_.files.size() > 1;
-    w_.strip->setVisible(strip_on);
-    if (strip_on) w_.strip->thumb_timer().start();
+    if (window_.isFullScreen()) return;
+    info_panel_.setVisible(actions_.a_info->isChecked());
+    const bool strip_on = actions_.a_thumbs->isChecked() && state_.files().size() > 1;
+    strip_.setVisible(strip_on);
+    if (strip_on) strip_.thumb_timer().start();
 }
 
 void Presentation::toggle_info(bool on) {
-    w_.s->set(QStringLiteral("show_info"), on);
+    settings_.set(QStringLiteral("show_info"), on);
     update_panels();
 }
 
 void Presentation::toggle_thumbs(bool on) {
-    w_.s->set(QStringLiteral("show_thumbs"), on);
+    settings_.set(QStringLiteral("show_thumbs"), on);
     update_panels();
 }
 
 bool Presentation::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == w_.canvas && event->type() == QEvent::MouseMove && w_.isFullScreen()) {
-        if (w_.canvas->cursor().shape() == Qt::BlankCursor) w_.canvas->unsetCursor();
+    if (watched == &canvas_ && event->type() == QEvent::MouseMove && window_.isFullScreen()) {
+        if (canvas_.cursor().shape() == Qt::BlankCursor) canvas_.unsetCursor();
         cursor_timer_.start();
     }
     return QObject::eventFilter(watched, event);

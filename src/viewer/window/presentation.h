@@ -5,9 +5,19 @@
 #include <QString>
 #include <QTimer>
 
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class EmptyState;
+class ImageCanvas;
+class InfoPanel;
+class Settings;
+class ThumbStrip;
+class TopBar;
+class ViewerActions;
+class ViewerState;
+class WindowHooks;
 
 // Lower-case extensions whose files can take a rotation or mirror written back into them.
 inline const QSet<QString> SAVE_IN_PLACE{"avif", "bmp",  "heic", "heif", "jfif",
@@ -21,7 +31,9 @@ class Presentation : public QObject {
     Q_OBJECT
 
   public:
-    explicit Presentation(MainWindow& window);
+    Presentation(ViewerState& state, WindowHooks& hooks, Settings& settings, ViewerActions& actions,
+                 TopBar& topbar, ImageCanvas& canvas, ThumbStrip& strip, InfoPanel& info_panel,
+                 EmptyState& empty, QWidget& window);
 
     void toggle_maximized();
     void toggle_fullscreen();
@@ -62,7 +74,16 @@ class Presentation : public QObject {
     void leave_fullscreen();
     void hide_cursor();
 
-    MainWindow& w_;
+    ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ViewerActions& actions_;
+    TopBar& topbar_;
+    ImageCanvas& canvas_;
+    ThumbStrip& strip_;
+    InfoPanel& info_panel_;
+    EmptyState& empty_;
+    QWidget& window_;
     bool slideshow_ = false;
     bool was_max_ = false;         // maximised when full screen was entered
     bool slide_was_full_ = false;  // already in full screen when the slideshow started

@@ -14,8 +14,6 @@
 #include "theme/icons.h"
 #include "theme/logo_label.h"
 #include "theme/palette.h"
-#include "viewer/window/main_window.h"
-#include "viewer/browsing/page_player.h"
 #include "viewer/window/viewer_actions.h"
 #include "viewer/window/viewer_menus.h"
 
@@ -65,10 +63,9 @@ QWidget* TopBar::buttons(const std::vector<QAction*>& actions, bool leading_sepa
     return box;
 }
 
-TopBar::TopBar(MainWindow& w) : QWidget(&w) {
+TopBar::TopBar(ViewerActions& a, ViewerMenus& menus, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("topbar"));
     setAttribute(Qt::WA_StyledBackground);
-    ViewerActions& a = *w.actions;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(2);
@@ -80,7 +77,7 @@ TopBar::TopBar(MainWindow& w) : QWidget(&w) {
     library_btn = new QPushButton(QStringLiteral("Biblioteca"), this);
     library_btn->setToolTip(QStringLiteral("Biblioteca de imagens (Ctrl+B)"));
     library_btn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(library_btn, &QPushButton::clicked, &w, [&w] { w.open_library(); });
+    connect(library_btn, &QPushButton::clicked, this, &TopBar::libraryRequested);
     row->addWidget(library_btn);
 
     view_btn = new QToolButton(this);
@@ -142,7 +139,7 @@ TopBar::TopBar(MainWindow& w) : QWidget(&w) {
     btn_anim->setToolTip(QStringLiteral("Pausar/continuar animação  (Espaço)"));
     btn_anim->setFocusPolicy(Qt::NoFocus);
     btn_anim->hide();
-    connect(btn_anim, &QToolButton::clicked, &w, [&w] { w.player->toggle_anim(); });
+    connect(btn_anim, &QToolButton::clicked, this, &TopBar::animationToggled);
     row->addWidget(btn_anim);
 
     row->addWidget(separator(this));
@@ -177,8 +174,8 @@ TopBar::TopBar(MainWindow& w) : QWidget(&w) {
     zoom_menu->addSeparator();
     for (const int percent : {25, 50, 200, 400, 800}) {
         QAction* entry = zoom_menu->addAction(QString::number(percent) + QLatin1Char('%'));
-        connect(entry, &QAction::triggered, &w,
-                [&w, percent] { w.player->zoom_to(percent / 100.0); });
+        connect(entry, &QAction::triggered, this,
+                [this, percent] { emit zoomRequested(percent / 100.0); });
     }
     zoom_btn->setMenu(zoom_menu);
     row->addWidget(zoom_btn);
@@ -196,8 +193,8 @@ TopBar::TopBar(MainWindow& w) : QWidget(&w) {
     more_btn->setPopupMode(QToolButton::InstantPopup);
     more_menu = new QMenu(more_btn);
     more_btn->setMenu(more_menu);
-    connect(more_menu, &QMenu::aboutToShow, &w, [&w, this] {
-        w.menus->fill_menu(more_menu, true);
+    connect(more_menu, &QMenu::aboutToShow, this, [&menus, this] {
+        menus.fill_menu(more_menu, true);
         add_overflow(more_menu);
     });
     row->addWidget(more_btn);

@@ -14,7 +14,8 @@ class QToolButton;
 
 namespace orvane::viewer {
 
-class MainWindow;
+class ViewerActions;
+class ViewerMenus;
 
 // The bar above the canvas: logo, library and view buttons, file name and counter, the update
 // button, pages, animation, navigation, zoom, rotation, presentation and the "more" menu.
@@ -22,7 +23,8 @@ class TopBar : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TopBar(MainWindow& window);
+    // The buttons show actions; the "more" menu is filled by menus each time it opens.
+    TopBar(ViewerActions& actions, ViewerMenus& menus, QWidget* parent);
 
     QLabel* lbl_name = nullptr;
     QLabel* lbl_count = nullptr;
@@ -48,6 +50,12 @@ class TopBar : public QWidget {
     static QFrame* separator(QWidget* parent);
     // "text  (shortcut)", or the text alone without a shortcut.
     static QString tooltip_of(const QAction* action);
+
+  signals:
+    // The library button, a percentage of the zoom menu, the animation's play/pause button.
+    void libraryRequested();
+    void zoomRequested(double zoom);
+    void animationToggled();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

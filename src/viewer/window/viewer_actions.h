@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,16 +13,14 @@ class QWidget;
 
 namespace orvane::viewer {
 
-class MainWindow;
-
 // The window's 45 actions, the sort and background groups, and the descending-order action.
 // Every action is owned by the window and added to it, so its shortcuts work whether or not it
-// sits in a visible menu or bar (also in full screen).
+// sits in a visible menu or bar (also in full screen). The window connects them to what they do.
 class ViewerActions : public QObject {
     Q_OBJECT
 
   public:
-    explicit ViewerActions(MainWindow& window);
+    explicit ViewerActions(QWidget& window);
 
     QAction *a_library, *a_check_updates, *a_open, *a_open_folder, *a_prev, *a_next, *a_first,
         *a_last, *a_space, *a_zoom_in, *a_zoom_out, *a_fit, *a_fill, *a_actual, *a_rot_l, *a_rot_r,
@@ -45,12 +42,11 @@ class ViewerActions : public QObject {
     QAction* bg_action(const QString& key) const;
 
   private:
-    // One action: themed icon when named, shortcuts in the window context, checkable on request
-    // (then toggled(bool) drives the slot, else triggered()).
-    QAction* act(const QString& text, std::function<void(bool)> slot, const QStringList& shortcuts,
-                 const QString& icon_name = {}, bool checkable = false);
+    // One action: themed icon when named, shortcuts in the window context, checkable on request.
+    QAction* act(const QString& text, const QStringList& shortcuts, const QString& icon_name = {},
+                 bool checkable = false);
 
-    MainWindow& w_;
+    QWidget& window_;
     std::vector<QAction*> all_;
     QActionGroup* sort_group_ = nullptr;
     QActionGroup* bg_group_ = nullptr;

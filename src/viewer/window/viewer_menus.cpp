@@ -4,18 +4,26 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "settings/settings.h"
 #include "theme/icons.h"
 #include "viewer/browsing/file_order.h"
-#include "viewer/window/main_window.h"
-#include "settings/settings.h"
+#include "viewer/state/viewer_state.h"
+#include "viewer/state/window_hooks.h"
 #include "viewer/window/viewer_actions.h"
 
 namespace orvane::viewer {
 
-ViewerMenus::ViewerMenus(MainWindow& window) : QObject(&window), w_(window) {}
+ViewerMenus::ViewerMenus(const ViewerState& state, WindowHooks& hooks, Settings& settings,
+                         ViewerActions& actions, QWidget& window)
+    : QObject(&window),
+      state_(state),
+      hooks_(hooks),
+      settings_(settings),
+      actions_(actions),
+      window_(window) {}
 
 void ViewerMenus::fill_menu(QMenu* menu, bool full) {
-    ViewerActions& a = *w_.actions;
+    ViewerActions& a = actions_;
     // Submenus of the previous filling are children of the menu: clear() would keep them.
     for (QMenu* sub : menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         sub->deleteLater();
@@ -25,18 +33,18 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
     if (full) {
         QMenu* recent = menu->addMenu(QStringLiteral("Abertas recentemente"));
         int added = 0;
-        for (const QString& path : w_.s->get_list(QStringLiteral("recent"))) {
+        for (const QString& path : settings_.get_list(QStringLiteral("recent"))) {
             if (added >= RECENT_IN_MENU) break;
             if (path.isEmpty() || !QFileInfo::exists(path)) continue;
             QAction* entry = recent->addAction(display_name(path));
-            connect(entry, &QAction::triggered, &w_, [this, path] { w_.open_path(path); });
+            connect(entry, &QAction::triggered, &window_, [this, path] { hooks_.open_path(path); });
             ++added;
         }
         recent->setEnabled(added > 0);
     }
     menu->addSeparator();
 
-    if (w_.image_present()) {
+    if (state_.image_present()) {
         QMenu* copy = menu->addMenu(theme::icon(QStringLiteral("copy")), QStringLiteral("Copiar"));
         copy->addActions({a.a_copy, a.a_copy_file, a.a_copy_path});
         QMenu* turn = menu->addMenu(theme::icon(QStringLiteral("rotate-right")),
@@ -47,12 +55,12 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
         menu->addActions({a.a_save_as, a.a_print});
         menu->addSeparator();
         menu->addActions({a.a_rename, a.a_reveal, a.a_open_with, a.a_wallpaper, a.a_delete});
-        if (w_.current->raw_preview) {
+        if (state_.current()->raw_preview) {
             menu->addSeparator();
             menu->addAction(a.a_raw_full);
         }
         menu->addSeparator();
-    } else if (w_.index >= 0) {
+    } else if (state_.index() >= 0) {
         menu->addActions({a.a_reveal, a.a_delete});
         menu->addSeparator();
     }
@@ -76,7 +84,7 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
 }
 
 void ViewerMenus::context_menu(const QPoint& global_pos) {
-    auto* menu = new QMenu(&w_);
+    auto* menu = new QMenu(&window_);
     fill_menu(menu, false);
     menu->exec(global_pos);
     menu->deleteLater();

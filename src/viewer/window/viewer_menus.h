@@ -5,9 +5,14 @@
 
 class QMenu;
 
+class QWidget;
+
 namespace orvane::viewer {
 
-class MainWindow;
+class Settings;
+class ViewerActions;
+class ViewerState;
+class WindowHooks;
 
 // The two menus of the viewer, built on demand: the full one behind the top bar's "more" button
 // and the short context menu of the canvas.
@@ -17,7 +22,8 @@ class ViewerMenus : public QObject {
   public:
     static constexpr int RECENT_IN_MENU = 10;
 
-    explicit ViewerMenus(MainWindow& window);
+    ViewerMenus(const ViewerState& state, WindowHooks& hooks, Settings& settings,
+                ViewerActions& actions, QWidget& window);
 
     // Empties menu and fills it; full adds recent files, default viewer, about and quit.
     void fill_menu(QMenu* menu, bool full);
@@ -25,7 +31,11 @@ class ViewerMenus : public QObject {
     void context_menu(const QPoint& global_pos);
 
   private:
-    MainWindow& w_;
+    const ViewerState& state_;
+    WindowHooks& hooks_;
+    Settings& settings_;
+    ViewerActions& actions_;
+    QWidget& window_;
 };
 
 }  // namespace orvane::viewer

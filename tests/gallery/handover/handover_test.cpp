@@ -11,9 +11,9 @@
 #include "gallery/gallery_model.h"
 #include "gallery_test_support.h"
 #include "library/library.h"
+#include "settings/settings.h"
 #include "viewer/window/main_window.h"
 #include "viewer/window/presentation.h"
-#include "settings/settings.h"
 #include "viewer/window/viewer_actions.h"
 
 namespace orvane::testing {
@@ -40,9 +40,7 @@ class HandoverTest : public ::testing::Test {
         w.reset();
         app::set_data_dir_override(std::nullopt);
     }
-    gallery::Gallery* library_window() {
-        return qobject_cast<gallery::Gallery*>(w->gallery.data());
-    }
+    gallery::Gallery* library_window() { return qobject_cast<gallery::Gallery*>(w->gallery()); }
     bool page_shown() {
         return wait_for([&] {
             return library_window() && library_window()->model->rowCount() == 4 &&
@@ -56,8 +54,8 @@ class HandoverTest : public ::testing::Test {
 };
 
 TEST_F(HandoverTest, CtrlBOpensOneLibraryWindow) {
-    EXPECT_FALSE(w->gallery);
-    w->actions->a_library->trigger();
+    EXPECT_FALSE(w->gallery());
+    w->actions()->a_library->trigger();
     ASSERT_TRUE(library_window());
     EXPECT_TRUE(library_window()->isVisible());
     gallery::Gallery* first = library_window();
@@ -78,12 +76,12 @@ TEST_F(HandoverTest, OpeningACardBrowsesThePage) {
         page << row.value(QStringLiteral("path")).toString();
     g.open_current(g.model->index(2));
     EXPECT_FALSE(g.isVisible());
-    EXPECT_EQ(w->files, page);
-    EXPECT_EQ(w->index, 2);
-    EXPECT_TRUE(w->folder.isEmpty()) << "nothing is watched";
+    EXPECT_EQ(w->state().files(), page);
+    EXPECT_EQ(w->state().index(), 2);
+    EXPECT_TRUE(w->state().folder().isEmpty()) << "nothing is watched";
 
     w->open_library_image(QStringLiteral("/nao/esta/na/pagina.jpg"));
-    EXPECT_EQ(w->index, 2) << "a path outside the page is ignored";
+    EXPECT_EQ(w->state().index(), 2) << "a path outside the page is ignored";
 }
 
 TEST_F(HandoverTest, SlideshowAndIntervalReachTheViewer) {
@@ -91,19 +89,19 @@ TEST_F(HandoverTest, SlideshowAndIntervalReachTheViewer) {
     ASSERT_TRUE(page_shown());
     gallery::Gallery& g = *library_window();
     g.interval->setValue(9);
-    EXPECT_EQ(w->s->get_int(QStringLiteral("slide_interval")), 9);
-    EXPECT_EQ(w->presentation->slide_timer().interval(), 9000);
+    EXPECT_EQ(w->settings()->get_int(QStringLiteral("slide_interval")), 9);
+    EXPECT_EQ(w->presentation()->slide_timer().interval(), 9000);
     g.set_card_width(300);
-    EXPECT_EQ(w->s->get_int(QStringLiteral("gallery_card_width")), 300);
+    EXPECT_EQ(w->settings()->get_int(QStringLiteral("gallery_card_width")), 300);
 
     const QStringList list{photos[3], photos[1]};
     emit g.slideshowRequested(list);
     EXPECT_FALSE(g.isVisible());
-    EXPECT_EQ(w->files, list);
-    EXPECT_EQ(w->index, 0);
-    EXPECT_TRUE(w->presentation->slideshow()) << "the hand-over starts the viewer's slideshow";
+    EXPECT_EQ(w->state().files(), list);
+    EXPECT_EQ(w->state().index(), 0);
+    EXPECT_TRUE(w->presentation()->slideshow()) << "the hand-over starts the viewer's slideshow";
     w->start_gallery_slideshow({});
-    EXPECT_EQ(w->files, list) << "an empty list changes nothing";
+    EXPECT_EQ(w->state().files(), list) << "an empty list changes nothing";
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 #include "base/data_dir.h"
 #include "decoders/decode.h"
 #include "saving_support.h"
+#include "settings/settings.h"
 #include "support/env_guard.h"
 #include "support/test_paths.h"
-#include "viewer/window/empty_state.h"
-#include "viewer/saving/file_operations.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
-#include "settings/settings.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/saving/file_operations.h"
+#include "viewer/window/empty_state.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/top_bar.h"
 #include "viewer/window/viewer_actions.h"
@@ -52,7 +52,7 @@ class FileOps : public WindowTest {
                             copy("green.jpg", "c.jpg", "set")};
         return f;
     }
-    QString toast() const { return w->toast->text(); }
+    QString toast() const { return w->toast()->text(); }
 
     QTemporaryDir home;
     std::unique_ptr<EnvGuard> data_home;
@@ -67,15 +67,15 @@ TEST_F(FileOps, SplittingNamesKeepsLeadingDotsInTheStem) {
 }
 
 TEST_F(FileOps, DeletingTheLastFileMovesToTheNewLastOneAndTheOnlyFileEmptiesTheView) {
-    w->s->set("confirm_delete", false);
+    w->settings()->set("confirm_delete", false);
     const QStringList f = open_three();
     w->open_path(f[2]);
     ASSERT_TRUE(shows(f[2]));
     w->delete_current();
     EXPECT_FALSE(QFile::exists(f[2]));
     EXPECT_EQ(toast(), "Enviada para a lixeira");
-    EXPECT_EQ(w->files, (QStringList{f[0], f[1]}));
-    EXPECT_EQ(w->strip->count(), 2);
+    EXPECT_EQ(w->state().files(), (QStringList{f[0], f[1]}));
+    EXPECT_EQ(w->strip()->count(), 2);
     ASSERT_TRUE(shows(f[1]));
     // The file went to the trash, not away.
     EXPECT_EQ(QDir(home.filePath("data/Trash/files")).entryList(QDir::Files), QStringList{"c.jpg"});
@@ -84,10 +84,10 @@ TEST_F(FileOps, DeletingTheLastFileMovesToTheNewLastOneAndTheOnlyFileEmptiesTheV
     w->open_path(only);
     ASSERT_TRUE(shows(only));
     w->delete_current();
-    EXPECT_TRUE(w->files.isEmpty());
-    EXPECT_EQ(w->index, -1);
-    EXPECT_FALSE(w->current);
-    EXPECT_TRUE(w->empty->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->state().files().isEmpty());
+    EXPECT_EQ(w->state().index(), -1);
+    EXPECT_FALSE(w->state().current());
+    EXPECT_TRUE(w->empty()->isVisibleTo(w.get()));
 }
 
 TEST_F(FileOps, TheTrashQuestionCanBeDeclinedOrSwitchedOff) {
@@ -102,7 +102,7 @@ TEST_F(FileOps, TheTrashQuestionCanBeDeclinedOrSwitchedOff) {
     EXPECT_EQ(seen.informative, "Dá para recuperar depois pela lixeira do sistema.");
     EXPECT_EQ(seen.check, "Não perguntar de novo");
     EXPECT_TRUE(QFile::exists(f[0]));
-    EXPECT_EQ(w->files.size(), 3);
+    EXPECT_EQ(w->state().files().size(), 3);
 
     NextBox accepted([](QMessageBox& box) {
         box.checkBox()->setChecked(true);
@@ -111,12 +111,12 @@ TEST_F(FileOps, TheTrashQuestionCanBeDeclinedOrSwitchedOff) {
     w->delete_current();
     EXPECT_TRUE(accepted.shown);
     EXPECT_FALSE(QFile::exists(f[0]));
-    EXPECT_FALSE(w->s->get_bool("confirm_delete"));
+    EXPECT_FALSE(w->settings()->get_bool("confirm_delete"));
     ASSERT_TRUE(shows(f[1]));  // the file that moved into the freed place
 }
 
 TEST_F(FileOps, AFailedTrashMoveWarnsAndChangesNothing) {
-    w->s->set("confirm_delete", false);
+    w->settings()->set("confirm_delete", false);
     const QStringList f = open_three();
     w->open_path(f[1]);
     ASSERT_TRUE(shows(f[1]));
@@ -127,8 +127,8 @@ TEST_F(FileOps, AFailedTrashMoveWarnsAndChangesNothing) {
     EXPECT_TRUE(seen.text.startsWith("Não foi possível mandar para a lixeira:\n"))
         << seen.text.toStdString();
     EXPECT_GT(seen.text.size(), QString("Não foi possível mandar para a lixeira:\n").size());
-    EXPECT_EQ(w->files.size(), 3);
-    EXPECT_EQ(w->index, 1);
+    EXPECT_EQ(w->state().files().size(), 3);
+    EXPECT_EQ(w->state().index(), 1);
 }
 
 TEST_F(FileOps, RenameRules) {
@@ -161,7 +161,7 @@ TEST_F(FileOps, RenameRules) {
         SCOPED_TRACE(c.entered.toStdString());
         const QString before = w->current_path();
         NextBox seen;
-        const bool renamed = w->fileops->rename_to(c.entered);
+        const bool renamed = w->fileops()->rename_to(c.entered);
         QTest::qWait(30);
         EXPECT_EQ(renamed, !c.expected_name.isEmpty());
         EXPECT_EQ(seen.shown ? seen.text : QString(), c.warning);
@@ -183,27 +183,27 @@ TEST_F(FileOps, ARenameReusesTheDecodedRecordAndShowsTheNewNameAtOnce) {
     const QString photo = copy("blue.jpg", "photo.jpg", "ren2");
     w->open_path(photo);
     ASSERT_TRUE(shows(photo));
-    const RecordPtr record = w->current;
-    const quint64 requests = w->loader->last_request_id();
-    ASSERT_TRUE(w->fileops->rename_to("praia"));
+    const RecordPtr record = w->state().current();
+    const quint64 requests = w->loader()->last_request_id();
+    ASSERT_TRUE(w->fileops()->rename_to("praia"));
     const QString now = QDir(folder("ren2")).filePath("praia.jpg");
-    EXPECT_EQ(w->current, record);
+    EXPECT_EQ(w->state().current(), record);
     EXPECT_EQ(record->path, now);
-    EXPECT_EQ(w->loader->cache.peek(now), record);
-    EXPECT_FALSE(w->loader->cache.contains(photo));
-    EXPECT_EQ(w->loader->last_request_id(), requests);
-    EXPECT_EQ(w->topbar->lbl_name->text(), "praia.jpg");
-    EXPECT_EQ(w->strip->item(0)->toolTip(), "praia.jpg");
+    EXPECT_EQ(w->loader()->cache.peek(now), record);
+    EXPECT_FALSE(w->loader()->cache.contains(photo));
+    EXPECT_EQ(w->loader()->last_request_id(), requests);
+    EXPECT_EQ(w->topbar()->lbl_name->text(), "praia.jpg");
+    EXPECT_EQ(w->strip()->item(0)->toolTip(), "praia.jpg");
 }
 
 TEST_F(FileOps, ClipboardCopiesOfTheImageTheFileAndThePath) {
     const QString photo = copy("blue.jpg", "foto com espaço.jpg", "clip");
     w->open_path(photo);
     ASSERT_TRUE(shows(photo));
-    w->actions->a_rot_r->trigger();
+    w->actions()->a_rot_r->trigger();
     w->copy_image();
     EXPECT_EQ(toast(), "Imagem copiada");
-    EXPECT_EQ(QApplication::clipboard()->image().size(), w->canvas->transformed_image().size());
+    EXPECT_EQ(QApplication::clipboard()->image().size(), w->canvas()->transformed_image().size());
 
     w->copy_file();
     EXPECT_EQ(toast(), "Arquivo copiado — cole numa pasta");
@@ -256,10 +256,10 @@ TEST_F(Wallpaper, AnUnturnedJpegIsUsedItselfATurnedOneThroughTheCopy) {
               (QStringList{"--bg-fill", QDir(folder("wall")).filePath("praia.jpg")}));
     EXPECT_EQ(toast(), "Papel de parede alterado");
 
-    w->actions->a_rot_r->trigger();
+    w->actions()->a_rot_r->trigger();
     const QString copy_path = FileOperations::wallpaper_copy_path();
     EXPECT_EQ(set_and_read(), (QStringList{"--bg-fill", copy_path}));
-    EXPECT_EQ(QImage(copy_path).size(), w->canvas->transformed_image().size());
+    EXPECT_EQ(QImage(copy_path).size(), w->canvas()->transformed_image().size());
 
     QFile::remove(bin.filePath("feh"));
     w->set_wallpaper();
@@ -302,20 +302,21 @@ TEST_F(FileOps, DevelopingARawPreviewAsksForAForcedFullDecode) {
     ASSERT_TRUE(QFile::copy(sample, path));
     w->open_path(path);
     ASSERT_TRUE(shows(path));
-    ASSERT_TRUE(w->current->raw_preview);
-    EXPECT_TRUE(w->actions->a_raw_full->isEnabled());
-    const int gen = w->loader->gen;
+    ASSERT_TRUE(w->state().current()->raw_preview);
+    EXPECT_TRUE(w->actions()->a_raw_full->isEnabled());
+    const int gen = w->loader()->gen;
     w->develop_raw_full();
     EXPECT_EQ(toast(), "Revelando RAW…");
-    EXPECT_EQ(w->loader->gen, gen + 1);
-    EXPECT_FALSE(w->loader->cache.contains(path));
-    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->raw_preview; }, 120000));
-    EXPECT_TRUE(w->current->ok()) << w->current->error.toStdString();
-    EXPECT_FALSE(w->actions->a_raw_full->isEnabled());
+    EXPECT_EQ(w->loader()->gen, gen + 1);
+    EXPECT_FALSE(w->loader()->cache.contains(path));
+    ASSERT_TRUE(wait_until(
+        [&] { return w->state().current() && !w->state().current()->raw_preview; }, 120000));
+    EXPECT_TRUE(w->state().current()->ok()) << w->state().current()->error.toStdString();
+    EXPECT_FALSE(w->actions()->a_raw_full->isEnabled());
     // Once developed there is nothing more to develop.
-    const quint64 requests = w->loader->last_request_id();
+    const quint64 requests = w->loader()->last_request_id();
     w->develop_raw_full();
-    EXPECT_EQ(w->loader->last_request_id(), requests);
+    EXPECT_EQ(w->loader()->last_request_id(), requests);
 }
 
 TEST_F(FileOps, TheDefaultViewerBoxTellsWhetherXdgMimeRan) {

@@ -11,12 +11,12 @@
 #include "decoders/decode.h"
 #include "decoders/format_registry.h"
 #include "saving_support.h"
+#include "settings/settings.h"
 #include "support/test_paths.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/saving/image_saver.h"
 #include "viewer/saving/jpeg_turn.h"
 #include "viewer/saving/save_options.h"
-#include "settings/settings.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
@@ -33,7 +33,7 @@ class SaveWindow : public WindowTest {
     void show(const QString& path) {
         w->open_path(path);
         ASSERT_TRUE(shows(path));
-        ASSERT_TRUE(w->current->ok()) << w->current->error.toStdString();
+        ASSERT_TRUE(w->state().current()->ok()) << w->state().current()->error.toStdString();
     }
     // A 100 x 40 picture whose left half is transparent.
     QString half_transparent() {
@@ -63,9 +63,9 @@ TEST_F(SaveWindow, EachSaveFormatWritesAFileThatReadersReadBack) {
         SCOPED_TRACE(row.encoder.toStdString());
         const QString filter = row.label + " (*." + row.extension + ")";
         const QString chosen = QDir(out).filePath("copia_" + row.extension);
-        ASSERT_TRUE(w->saver->save_as_to(chosen, filter));
+        ASSERT_TRUE(w->saver()->save_as_to(chosen, filter));
         const QString path = chosen + "." + row.extension;
-        EXPECT_EQ(w->toast->text(), "Salva: " + QFileInfo(path).fileName());
+        EXPECT_EQ(w->toast()->text(), "Salva: " + QFileInfo(path).fileName());
         // An icon shows its largest entry; identify reads its first.
         const bool ico = row.encoder == "ICO";
         const QSize expected = ico ? QSize(16, 16) : QSize(100, 40);
@@ -119,7 +119,7 @@ TEST_F(SaveWindow, AnEncoderThatRefusesLeavesTheTargetAndWarns) {
     QFile::copy(fixture("saving/aligned.jpg"), target);
     const QByteArray before = read_bytes(target);
     NextBox seen;
-    EXPECT_FALSE(w->saver->save_as_to(target, "JPEG (*.jpg)"));
+    EXPECT_FALSE(w->saver()->save_as_to(target, "JPEG (*.jpg)"));
     EXPECT_EQ(seen.title, "Salvar como");
     EXPECT_TRUE(seen.text.startsWith("Não foi possível salvar:\n")) << seen.text.toStdString();
     EXPECT_EQ(read_bytes(target), before);
@@ -129,10 +129,10 @@ TEST_F(SaveWindow, AnEncoderThatRefusesLeavesTheTargetAndWarns) {
 TEST_F(SaveWindow, SaveInPlaceAsksWritesTheTurnAndShowsTheNewFile) {
     const QString path = copy_saving_fixture("orient6.jpg", folder("place"));
     show(path);
-    EXPECT_EQ(w->current->frames[0].size(), QSize(48, 64));  // orientation 6 applied
+    EXPECT_EQ(w->state().current()->frames[0].size(), QSize(48, 64));  // orientation 6 applied
     const QByteArray before = read_bytes(path);
-    w->actions->a_rot_r->trigger();
-    ASSERT_TRUE(w->actions->a_save->isEnabled());
+    w->actions()->a_rot_r->trigger();
+    ASSERT_TRUE(w->actions()->a_save->isEnabled());
 
     NextBox seen([](QMessageBox& box) { click(box, "Cancelar"); });
     w->save_in_place();
@@ -146,23 +146,24 @@ TEST_F(SaveWindow, SaveInPlaceAsksWritesTheTurnAndShowsTheNewFile) {
         box.checkBox()->setChecked(true);
         click(box, "Salvar");
     });
-    const RecordPtr old = w->current;
+    const RecordPtr old = w->state().current();
     w->save_in_place();
     EXPECT_TRUE(accepted.shown);
-    EXPECT_FALSE(w->s->get_bool("confirm_overwrite"));
-    EXPECT_EQ(w->toast->text(), "Salva no arquivo");
-    ASSERT_TRUE(wait_until([&] { return w->current && w->current != old; }));
-    EXPECT_EQ(w->current->frames[0].size(), QSize(64, 48));  // a half turn of the stored pixels
-    EXPECT_FALSE(w->canvas->has_transform());
+    EXPECT_FALSE(w->settings()->get_bool("confirm_overwrite"));
+    EXPECT_EQ(w->toast()->text(), "Salva no arquivo");
+    ASSERT_TRUE(wait_until([&] { return w->state().current() && w->state().current() != old; }));
+    EXPECT_EQ(w->state().current()->frames[0].size(),
+              QSize(64, 48));  // a half turn of the stored pixels
+    EXPECT_FALSE(w->canvas()->has_transform());
     EXPECT_EQ(jpeg_orientation(read_bytes(path)), 1);
     EXPECT_EQ(QImage(path).size(), QSize(64, 48));
 }
 
 TEST_F(SaveWindow, AFileChangedOnDiskSinceItWasShownIsNotOverwritten) {
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     const QString path = copy_saving_fixture("aligned.jpg", folder("stale"));
     show(path);
-    w->actions->a_rot_r->trigger();
+    w->actions()->a_rot_r->trigger();
     // Another program replaces the file meanwhile.
     QFile::remove(path);
     QFile::copy(fixture("saving/unaligned.jpg"), path);
@@ -172,21 +173,21 @@ TEST_F(SaveWindow, AFileChangedOnDiskSinceItWasShownIsNotOverwritten) {
     EXPECT_EQ(seen.title, "Salvar");
     EXPECT_TRUE(seen.text.startsWith("Não foi possível salvar:\n")) << seen.text.toStdString();
     EXPECT_EQ(read_bytes(path), replaced);
-    EXPECT_TRUE(w->canvas->has_transform());
+    EXPECT_TRUE(w->canvas()->has_transform());
 }
 
 TEST_F(SaveWindow, AnimationsAndPagedFilesCannotBeSavedInPlace) {
-    w->s->set("confirm_overwrite", false);
+    w->settings()->set("confirm_overwrite", false);
     for (const char* name : {"three_frames.gif", "three_pages.tif"}) {
         SCOPED_TRACE(name);
         const QString path = copy(name, name, "disabled");
         show(path);
-        w->actions->a_rot_r->trigger();
-        EXPECT_FALSE(w->actions->a_save->isEnabled());
+        w->actions()->a_rot_r->trigger();
+        EXPECT_FALSE(w->actions()->a_save->isEnabled());
         const QByteArray before = read_bytes(path);
         w->save_in_place();
         EXPECT_EQ(read_bytes(path), before);
-        EXPECT_TRUE(w->actions->a_save_as->isEnabled());
+        EXPECT_TRUE(w->actions()->a_save_as->isEnabled());
     }
 }
 

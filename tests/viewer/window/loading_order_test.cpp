@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/decode_cache.h"
 #include "viewer/loading/early_jpeg.h"
-#include "viewer/window/empty_state.h"
-#include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/loading/load_task.h"
 #include "viewer/loading/preview_task.h"
+#include "viewer/window/empty_state.h"
 #include "viewer/window/viewer_actions.h"
 #include "viewer/window/viewer_signals.h"
 #include "window_fixture.h"
@@ -35,7 +35,7 @@ class LoadingOrderTest : public WindowTest {
   protected:
     void watch() {
         QObject::connect(
-            w->sig, &ViewerSignals::loaded, w->sig,
+            w->worker_signals(), &ViewerSignals::loaded, w->worker_signals(),
             [this](const QString& path, RecordPtr record, int) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 ran.append(QFileInfo(path).fileName());
@@ -44,21 +44,21 @@ class LoadingOrderTest : public WindowTest {
             Qt::DirectConnection);
         // Queued after the window's own handler, so it runs right after each arrival is handled.
         QObject::connect(
-            w->sig, &ViewerSignals::loaded, w.get(),
+            w->worker_signals(), &ViewerSignals::loaded, w.get(),
             [this](const QString&, RecordPtr, int) {
-                if (!w->current) return;
-                const QString name = QFileInfo(w->current->path).fileName();
+                if (!w->state().current()) return;
+                const QString name = QFileInfo(w->state().current()->path).fileName();
                 if (shown.isEmpty() || shown.last() != name) shown.append(name);
                 // Whatever is on display is the current entry, never one that was passed over.
-                EXPECT_EQ(w->current->path, w->current_path());
+                EXPECT_EQ(w->state().current()->path, w->current_path());
             },
             Qt::QueuedConnection);
     }
     // Occupies the decode pool's only thread until release().
     void hold_pool() {
-        w->pool->setMaxThreadCount(1);
-        w->pool->start([this] { gate.acquire(); });
-        ASSERT_TRUE(wait_until([&] { return w->pool->activeThreadCount() == 1; }));
+        w->pool()->setMaxThreadCount(1);
+        w->pool()->start([this] { gate.acquire(); });
+        ASSERT_TRUE(wait_until([&] { return w->pool()->activeThreadCount() == 1; }));
     }
     void release() { gate.release(); }
     QStringList ran_so_far() {
@@ -80,16 +80,16 @@ TEST_F(LoadingOrderTest, HoldingRightShowsNoSkippedImageAndDecodesByPriority) {
     hold_pool();
     w->open_path(folder("set"));   // f00 for display (priority 1), then f01, f11, f02 preloaded
     for (int i = 0; i < 5; ++i) {  // Right held down: each step preloads two ahead
-        w->actions->a_next->trigger();
+        w->actions()->a_next->trigger();
         QTest::qWait(30);
     }
-    EXPECT_EQ(w->index, 5);
+    EXPECT_EQ(w->state().index(), 5);
     w->go(9);  // a jump: an explicit request overtakes every queued one
     release();
     ASSERT_TRUE(shows(QDir(folder("set")).filePath("f09.png")));
     ASSERT_TRUE(wait_until(
-        [&] { return w->pool->activeThreadCount() == 0 && w->loader->pending.isEmpty(); }));
-    w->pool->waitForDone();
+        [&] { return w->pool()->activeThreadCount() == 0 && w->loader()->pending.isEmpty(); }));
+    w->pool()->waitForDone();
     // Explicit requests by generation, newest first; then the preloads in the order asked.
     // f11, preloaded behind f00 and abandoned on the way, is asked again as f09's neighbour.
     EXPECT_EQ(ran_so_far(), (QStringList{"f09.png", "f00.png", "f01.png", "f11.png", "f02.png",
@@ -121,27 +121,27 @@ TEST_F(LoadingOrderTest, AFileOverwrittenWhileItDecodesIsNeverShownWithItsOldPic
     };
     QStringList colours_shown;
     const QMetaObject::Connection check = QObject::connect(
-        w->sig, &ViewerSignals::loaded, w.get(),
+        w->worker_signals(), &ViewerSignals::loaded, w.get(),
         [&](const QString&, RecordPtr, int) {
-            if (w->current && w->current->ok())
-                colours_shown.append(w->current->frames.first().pixelColor(0, 0).name());
+            if (w->state().current() && w->state().current()->ok())
+                colours_shown.append(w->state().current()->frames.first().pixelColor(0, 0).name());
         },
         Qt::QueuedConnection);
     w->open_path(path);
     const bool new_shown = wait_until(
         [&] {
-            return w->current && w->current->ok() &&
-                   w->current->frames.first().pixelColor(0, 0) == QColor(Qt::blue);
+            return w->state().current() && w->state().current()->ok() &&
+                   w->state().current()->frames.first().pixelColor(0, 0) == QColor(Qt::blue);
         },
         8000);
     QObject::disconnect(check);
-    w->pool->waitForDone();
+    w->pool()->waitForDone();
     orvane::viewer::LoadTask::after_decode = nullptr;
     ASSERT_TRUE(replaced);
     EXPECT_TRUE(new_shown) << "the old picture stayed on display after the file was replaced";
     EXPECT_FALSE(colours_shown.contains(QColor(Qt::red).name()))
         << "the old picture came on display after the file was replaced";
-    EXPECT_EQ(w->current->frames.first().size(), QSize(40, 10));
+    EXPECT_EQ(w->state().current()->frames.first().size(), QSize(40, 10));
 }
 
 TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullDecode) {
@@ -151,14 +151,14 @@ TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullD
     ASSERT_TRUE(picture.save(path, "JPG", 85));
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    ASSERT_TRUE(w->empty->isVisible());
-    w->loader->set_quick_first_paint(true);
+    ASSERT_TRUE(w->empty()->isVisible());
+    w->loader()->set_quick_first_paint(true);
     // The full decode is asked for only once the quick picture is in, so the two never share
     // the processor; it is held here until the quick picture has been seen.
     std::atomic<bool> quick_reported = false;
     std::atomic<bool> full_before_quick = false;
     QObject::connect(
-        w->sig, &ViewerSignals::loaded, w->sig,
+        w->worker_signals(), &ViewerSignals::loaded, w->worker_signals(),
         [&](const QString&, RecordPtr, int generation) {
             if (generation == orvane::viewer::PREVIEW_GENERATION) quick_reported = true;
         },
@@ -169,22 +169,24 @@ TEST_F(LoadingOrderTest, TheFirstPhotoIsPaintedFromAQuickPictureThenFromItsFullD
         go_on.acquire();
     };
     w->open_path(path);
-    EXPECT_FALSE(w->empty->isVisible()) << "the welcome screen shows while the photo loads";
-    const bool quick_shown = wait_until([&] { return w->current && w->current->path == path; });
+    EXPECT_FALSE(w->empty()->isVisible()) << "the welcome screen shows while the photo loads";
+    const bool quick_shown =
+        wait_until([&] { return w->state().current() && w->state().current()->path == path; });
     go_on.release(4);  // the full decode and the preloads, if any
     ASSERT_TRUE(quick_shown);
-    EXPECT_TRUE(w->current->reduced);
+    EXPECT_TRUE(w->state().current()->reduced);
     EXPECT_FALSE(full_before_quick);
-    EXPECT_LE(std::max(w->current->frames.first().width(), w->current->frames.first().height()),
-              int(std::max(w->canvas->width(), w->canvas->height()) *
+    EXPECT_LE(std::max(w->state().current()->frames.first().width(),
+                       w->state().current()->frames.first().height()),
+              int(std::max(w->canvas()->width(), w->canvas()->height()) *
                   std::max<qreal>(1.0, w->devicePixelRatioF())));
-    EXPECT_FALSE(w->loader->cache.contains(path)) << "a quick picture is never cached";
+    EXPECT_FALSE(w->loader()->cache.contains(path)) << "a quick picture is never cached";
 
-    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->reduced; }));
-    EXPECT_EQ(w->current->path, path);
-    EXPECT_EQ(w->current->frames.first().size(), QSize(3200, 2400));
-    EXPECT_EQ(w->canvas->image().size(), QSize(3200, 2400));
-    w->pool->waitForDone();
+    ASSERT_TRUE(wait_until([&] { return w->state().current() && !w->state().current()->reduced; }));
+    EXPECT_EQ(w->state().current()->path, path);
+    EXPECT_EQ(w->state().current()->frames.first().size(), QSize(3200, 2400));
+    EXPECT_EQ(w->canvas()->image().size(), QSize(3200, 2400));
+    w->pool()->waitForDone();
     orvane::viewer::LoadTask::before_decode = nullptr;
 }
 
@@ -205,15 +207,15 @@ TEST_F(LoadingOrderTest, TheFullDecodeOfTheLaunchPhotoWaitsForTheFirstFrame) {
     orvane::viewer::LoadTask::before_decode = [&](const QString&) {
         if (!first_frame) full_before_frame = true;
     };
-    w->loader->set_quick_first_paint(true, std::move(early));
+    w->loader()->set_quick_first_paint(true, std::move(early));
     w->show();
     w->open_path(path);
 
-    ASSERT_TRUE(wait_until([&] { return w->current && !w->current->reduced; }));
+    ASSERT_TRUE(wait_until([&] { return w->state().current() && !w->state().current()->reduced; }));
     EXPECT_TRUE(first_frame);
     EXPECT_FALSE(full_before_frame);
-    EXPECT_EQ(w->canvas->image().size(), QSize(3200, 2400));
-    w->pool->waitForDone();
+    EXPECT_EQ(w->canvas()->image().size(), QSize(3200, 2400));
+    w->pool()->waitForDone();
     orvane::viewer::LoadTask::before_decode = nullptr;
 }
 
@@ -242,7 +244,7 @@ TEST_P(AbandonedDecodeTest, StopsAndLeavesTheWorkerFree) {
     std::mutex records_mutex;
     QHash<QString, RecordPtr> records;  // first record the decode pool produced for each name
     QObject::connect(
-        w->sig, &ViewerSignals::loaded, w->sig,
+        w->worker_signals(), &ViewerSignals::loaded, w->worker_signals(),
         [&](const QString& path, RecordPtr record, int) {
             const std::lock_guard<std::mutex> lock(records_mutex);
             if (!records.contains(QFileInfo(path).fileName()))
@@ -257,7 +259,7 @@ TEST_P(AbandonedDecodeTest, StopsAndLeavesTheWorkerFree) {
         entered.release();
         go_on.acquire();
     };
-    w->pool->setMaxThreadCount(1);
+    w->pool()->setMaxThreadCount(1);
     w->open_path(folder("set"));  // f00 starts; f01, f07 and f02 wait behind it
     ASSERT_TRUE(entered.tryAcquire(1, 8000));
     c.move_away(*w, other);
@@ -265,14 +267,14 @@ TEST_P(AbandonedDecodeTest, StopsAndLeavesTheWorkerFree) {
 
     ASSERT_TRUE(wait_until(
         [&] {
-            return w->pool->activeThreadCount() == 0 && w->loader->pending.isEmpty() &&
-                   w->current && w->current->ok();
+            return w->pool()->activeThreadCount() == 0 && w->loader()->pending.isEmpty() &&
+                   w->state().current() && w->state().current()->ok();
         },
         8000));
-    w->pool->waitForDone();
+    w->pool()->waitForDone();
     orvane::viewer::LoadTask::before_decode = nullptr;
     const auto cached = [&](const QString& name) {
-        const QStringList paths = w->loader->cache.paths();
+        const QStringList paths = w->loader()->cache.paths();
         return std::any_of(paths.begin(), paths.end(),
                            [&](const QString& p) { return QFileInfo(p).fileName() == name; });
     };

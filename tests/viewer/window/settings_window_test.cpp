@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "dialogs/settings_dialog.h"
-#include "viewer/loading/decode_cache.h"
 #include "viewer/canvas/image_canvas.h"
+#include "viewer/loading/decode_cache.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/window/presentation.h"
 #include "window_fixture.h"
@@ -42,28 +42,28 @@ class SettingsWindowTest : public WindowTest {
 
 TEST_F(SettingsWindowTest, TurningRawFullOnDropsRawRecordsAndDecodesTheCurrentRawAgain) {
     const QStringList paths{"/shots/a.nef", "/shots/b.jpg", "/shots/c.CR2", "/shots/d.png"};
-    w->files = paths;
-    w->index = 0;
-    auto& cache = w->loader->cache;
+    w->state().set_files(paths);
+    w->state().set_index(0);
+    auto& cache = w->loader()->cache;
     for (const QString& p : paths) cache.put(p, fake(p), QString());
-    const quint64 before = w->loader->last_request_id();
+    const quint64 before = w->loader()->last_request_id();
     run_dialog([](SettingsDialog& d) { d.raw_full->setChecked(true); });
-    EXPECT_TRUE(w->s->get_bool("raw_full"));
+    EXPECT_TRUE(w->settings()->get_bool("raw_full"));
     EXPECT_EQ(cache.paths(), (QStringList{"/shots/b.jpg", "/shots/d.png"}));
     // The current RAW file is asked again, under the new rule.
-    EXPECT_GT(w->loader->last_request_id(), before);
-    EXPECT_TRUE(w->loader->load_ids.contains("/shots/a.nef"));
+    EXPECT_GT(w->loader()->last_request_id(), before);
+    EXPECT_TRUE(w->loader()->load_ids.contains("/shots/a.nef"));
 }
 
 TEST_F(SettingsWindowTest, UnchangedRawFullOrCancelKeepsTheCache) {
-    w->files = {"/shots/a.nef"};
-    w->index = 0;
-    w->loader->cache.put("/shots/a.nef", fake("/shots/a.nef"), QString());
+    w->state().set_files({"/shots/a.nef"});
+    w->state().set_index(0);
+    w->loader()->cache.put("/shots/a.nef", fake("/shots/a.nef"), QString());
     run_dialog([](SettingsDialog& d) { d.wrap->setChecked(false); });
-    EXPECT_FALSE(w->s->get_bool("wrap"));
+    EXPECT_FALSE(w->settings()->get_bool("wrap"));
     run_dialog([](SettingsDialog& d) { d.raw_full->setChecked(true); }, false);
-    EXPECT_FALSE(w->s->get_bool("raw_full"));
-    EXPECT_EQ(w->loader->cache.count(), 1);
+    EXPECT_FALSE(w->settings()->get_bool("raw_full"));
+    EXPECT_EQ(w->loader()->cache.count(), 1);
 }
 
 TEST_F(SettingsWindowTest, SavedSettingsReachTheCanvasActionsAndSlideshow) {
@@ -74,11 +74,11 @@ TEST_F(SettingsWindowTest, SavedSettingsReachTheCanvasActionsAndSlideshow) {
         d.checker->setChecked(false);
         d.slide_time->setValue(12);
     });
-    EXPECT_FALSE(w->canvas->wheel_zooms);
-    EXPECT_EQ(w->canvas->background, "cinza");
-    EXPECT_TRUE(w->canvas->upscale_small);
-    EXPECT_FALSE(w->canvas->checker_alpha);
-    EXPECT_EQ(w->presentation->slide_timer().interval(), 12000);
+    EXPECT_FALSE(w->canvas()->wheel_zooms);
+    EXPECT_EQ(w->canvas()->background, "cinza");
+    EXPECT_TRUE(w->canvas()->upscale_small);
+    EXPECT_FALSE(w->canvas()->checker_alpha);
+    EXPECT_EQ(w->presentation()->slide_timer().interval(), 12000);
 }
 
 }  // namespace

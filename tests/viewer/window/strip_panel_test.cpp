@@ -37,13 +37,13 @@ class StripTest : public WindowTest {
         QStringList paths;
         for (int i = 0; i < n; ++i)
             paths.append(QString("/nowhere/img%1.jpg").arg(i, 4, 10, QChar('0')));
-        w->files = paths;
-        w->index = index;
+        w->state().set_files(paths);
+        w->state().set_index(index);
         w->rebuild_strip();
     }
     // Records the order thumbnails are asked in instead of making them.
     void record_requests() {
-        w->strip->set_task_starter([this](const QString& path, int) { started.append(path); });
+        w->strip()->set_task_starter([this](const QString& path, int) { started.append(path); });
     }
     QStringList started;
 };
@@ -56,11 +56,11 @@ TEST_F(StripTest, TwoThousandEntriesRequestTheVisibleRangeAndTwelveMiddleFirst) 
     ASSERT_TRUE(wait_until([&] { return !started.isEmpty(); }));
     QTest::qWait(120);  // nothing more arrives after the one burst
 
-    const int visible = w->strip->viewport()->width() / 108 + 1;
+    const int visible = w->strip()->viewport()->width() / 108 + 1;
     EXPECT_LE(started.size(), visible + 1 + 12);
     EXPECT_GE(started.size(), visible + 12 - 1);
     std::vector<int> rows;
-    for (const QString& p : started) rows.push_back(int(w->files.indexOf(p)));
+    for (const QString& p : started) rows.push_back(int(w->state().files().indexOf(p)));
     // A contiguous range around the current entry, each path once...
     const auto [lo, hi] = std::minmax_element(rows.begin(), rows.end());
     EXPECT_EQ(*hi - *lo + 1, int(rows.size()));
@@ -73,7 +73,7 @@ TEST_F(StripTest, TwoThousandEntriesRequestTheVisibleRangeAndTwelveMiddleFirst) 
         const int before = std::abs(rows[i - 1] - centre), now = std::abs(rows[i] - centre);
         EXPECT_TRUE(before < now || (before == now && rows[i - 1] < rows[i])) << i;
     }
-    EXPECT_EQ(w->strip->requested().size(), started.size());
+    EXPECT_EQ(w->strip()->requested().size(), started.size());
 }
 
 TEST_F(StripTest, AtEitherEndOfTheListTheItemsInViewComeBeforeTheMargin) {
@@ -85,9 +85,10 @@ TEST_F(StripTest, AtEitherEndOfTheListTheItemsInViewComeBeforeTheMargin) {
         w->sync_strip();  // a new list: asked at once, without waiting for the strip's timer
         ASSERT_FALSE(started.isEmpty()) << index;
         QSet<int> in_view;
-        for (int r = 0; r < w->strip->count(); ++r) {
-            if (w->strip->visualItemRect(w->strip->item(r))
-                    .intersects(w->strip->viewport()->rect()))
+        for (int r = 0; r < w->strip()->count(); ++r) {
+            if (w->strip()
+                    ->visualItemRect(w->strip()->item(r))
+                    .intersects(w->strip()->viewport()->rect()))
                 in_view.insert(r);
         }
         ASSERT_FALSE(in_view.isEmpty()) << index;
@@ -96,7 +97,7 @@ TEST_F(StripTest, AtEitherEndOfTheListTheItemsInViewComeBeforeTheMargin) {
         // strip's probe but not drawn there, may come among them.
         QSet<int> first_asked;
         for (int i = 0; i <= int(in_view.size()); ++i)
-            first_asked.insert(int(w->files.indexOf(started[i])));
+            first_asked.insert(int(w->state().files().indexOf(started[i])));
         for (const int r : in_view) EXPECT_TRUE(first_asked.contains(r)) << index << " row " << r;
     }
 }
@@ -106,32 +107,35 @@ TEST_F(StripTest, NeighboursArePreloadedOnceTheFirstViewOfANewListIsFilled) {
     for (int i = 0; i < 6; ++i) copy("red.png", QString("f%1.png").arg(i), "set");
     record_requests();  // thumbnails are answered by hand below
     w->open_path(folder("set"));
-    ASSERT_TRUE(w->strip->isVisible());
-    ASSERT_TRUE(w->strip->filling());
+    ASSERT_TRUE(w->strip()->isVisible());
+    ASSERT_TRUE(w->strip()->filling());
     // The image on display is decoded at once; its neighbours wait for the strip.
-    EXPECT_EQ(w->loader->load_ids.keys(), QStringList{w->files[0]});
+    EXPECT_EQ(w->loader()->load_ids.keys(), QStringList{w->state().files()[0]});
     QImage thumb(192, 144, QImage::Format_RGB32);
     thumb.fill(Qt::red);
-    const int gen = w->strip->generation();
+    const int gen = w->strip()->generation();
     const QStringList asked = started;
     for (int i = 0; i < asked.size(); ++i) {
-        EXPECT_TRUE(w->strip->filling()) << i;
+        EXPECT_TRUE(w->strip()->filling()) << i;
         // A failed thumbnail counts as an answer too.
-        w->strip->on_thumb(asked[i], i == 1 ? QImage() : thumb, gen);
+        w->strip()->on_thumb(asked[i], i == 1 ? QImage() : thumb, gen);
     }
-    EXPECT_FALSE(w->strip->filling());
-    for (const QString& neighbour : {w->files[1], w->files[5], w->files[2]})
-        EXPECT_TRUE(w->loader->pending.contains(neighbour) || w->loader->cache.contains(neighbour))
+    EXPECT_FALSE(w->strip()->filling());
+    for (const QString& neighbour :
+         {w->state().files()[1], w->state().files()[5], w->state().files()[2]})
+        EXPECT_TRUE(w->loader()->pending.contains(neighbour) ||
+                    w->loader()->cache.contains(neighbour))
             << neighbour.toStdString();
-    ASSERT_TRUE(shows(w->files[0]));
+    ASSERT_TRUE(shows(w->state().files()[0]));
 
     // Thumbnails that never come hold the neighbours back for a bounded time only.
     started.clear();
     w->open_path(folder("set"));  // the same folder as a new list
-    ASSERT_TRUE(w->strip->filling());
+    ASSERT_TRUE(w->strip()->filling());
     ASSERT_TRUE(
-        wait_until([&] { return !w->strip->filling(); }, orvane::viewer::FILL_WAIT_MS + 3000));
-    EXPECT_TRUE(w->loader->pending.contains(w->files[1]) || w->loader->cache.contains(w->files[1]));
+        wait_until([&] { return !w->strip()->filling(); }, orvane::viewer::FILL_WAIT_MS + 3000));
+    EXPECT_TRUE(w->loader()->pending.contains(w->state().files()[1]) ||
+                w->loader()->cache.contains(w->state().files()[1]));
 }
 
 TEST_F(StripTest, AThumbnailIsAskedOncePerGenerationAndAgainAfterARebuild) {
@@ -140,34 +144,34 @@ TEST_F(StripTest, AThumbnailIsAskedOncePerGenerationAndAgainAfterARebuild) {
     record_requests();
     w->sync_strip();
     ASSERT_TRUE(wait_until([&] { return started.size() == 3; }));
-    const int gen = w->strip->generation();
+    const int gen = w->strip()->generation();
     // A failure keeps the placeholder and is not retried while the list stands.
-    w->strip->on_thumb(w->files[1], QImage(), gen);
-    w->strip->request_visible();
+    w->strip()->on_thumb(w->state().files()[1], QImage(), gen);
+    w->strip()->request_visible();
     EXPECT_EQ(started.size(), 3);
     // A new list asks every thumbnail again; answers of the old one are dropped.
     w->rebuild_strip();
-    EXPECT_EQ(w->strip->generation(), gen + 1);
-    EXPECT_TRUE(w->strip->requested().isEmpty());
+    EXPECT_EQ(w->strip()->generation(), gen + 1);
+    EXPECT_TRUE(w->strip()->requested().isEmpty());
     QImage red(192, 96, QImage::Format_RGB32);
     red.fill(Qt::red);
-    w->strip->on_thumb(w->files[0], red, gen);
-    EXPECT_NE(w->strip->item(0)->icon().pixmap(QSize(96, 72)).toImage().pixelColor(48, 36),
+    w->strip()->on_thumb(w->state().files()[0], red, gen);
+    EXPECT_NE(w->strip()->item(0)->icon().pixmap(QSize(96, 72)).toImage().pixelColor(48, 36),
               QColor(Qt::red));
-    w->strip->request_visible();
+    w->strip()->request_visible();
     EXPECT_EQ(started.size(), 6);
     // A file changed in place is asked again within the generation.
-    w->strip->request_again(w->files[2]);
+    w->strip()->request_again(w->state().files()[2]);
     EXPECT_EQ(started.size(), 7);
-    EXPECT_EQ(started.last(), w->files[2]);
+    EXPECT_EQ(started.last(), w->state().files()[2]);
 }
 
 TEST_F(StripTest, AThumbnailIsFittedAndCentredInTheBox) {
     list(2, 0);
     QImage wide(192, 96, QImage::Format_RGB32);  // 2:1, so 96 x 48 in the box
     wide.fill(Qt::red);
-    w->strip->on_thumb(w->files[1], wide, w->strip->generation());
-    const QImage icon = w->strip->item(1)->icon().pixmap(QSize(96, 72)).toImage();
+    w->strip()->on_thumb(w->state().files()[1], wide, w->strip()->generation());
+    const QImage icon = w->strip()->item(1)->icon().pixmap(QSize(96, 72)).toImage();
     ASSERT_EQ(icon.size(), QSize(96, 72));
     EXPECT_EQ(icon.pixelColor(48, 11).alpha(), 0);  // above the picture
     EXPECT_EQ(icon.pixelColor(48, 12), QColor(Qt::red));
@@ -177,9 +181,9 @@ TEST_F(StripTest, AThumbnailIsFittedAndCentredInTheBox) {
     // An answer for a path no longer listed, or of another generation, changes nothing.
     QImage blue(wide);
     blue.fill(Qt::blue);
-    w->strip->on_thumb(w->files[1], blue, w->strip->generation() - 1);
-    w->strip->on_thumb("/elsewhere/x.jpg", blue, w->strip->generation());
-    EXPECT_EQ(w->strip->item(1)->icon().pixmap(QSize(96, 72)).toImage().pixelColor(48, 36),
+    w->strip()->on_thumb(w->state().files()[1], blue, w->strip()->generation() - 1);
+    w->strip()->on_thumb("/elsewhere/x.jpg", blue, w->strip()->generation());
+    EXPECT_EQ(w->strip()->item(1)->icon().pixmap(QSize(96, 72)).toImage().pixelColor(48, 36),
               QColor(Qt::red));
 }
 
@@ -190,33 +194,33 @@ TEST_F(StripTest, WheelScrollsSidewaysAndAsksForTheNewlyVisibleItems) {
     w->sync_strip();
     ASSERT_TRUE(wait_until([&] { return !started.isEmpty(); }));
     const int before = int(started.size());
-    QScrollBar* bar = w->strip->horizontalScrollBar();
+    QScrollBar* bar = w->strip()->horizontalScrollBar();
     const int x0 = bar->value();
     for (int notch = 0; notch < 20; ++notch) {
-        QWheelEvent wheel(QPointF(50, 40), w->strip->viewport()->mapToGlobal(QPointF(50, 40)),
+        QWheelEvent wheel(QPointF(50, 40), w->strip()->viewport()->mapToGlobal(QPointF(50, 40)),
                           QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(w->strip->viewport(), &wheel);
+        QCoreApplication::sendEvent(w->strip()->viewport(), &wheel);
     }
     EXPECT_EQ(bar->value(), x0 + 20 * 120);  // towards the user scrolls right, 120 per notch
     ASSERT_TRUE(wait_until([&] { return started.size() > before; }));
-    EXPECT_TRUE(started.contains(w->files[2400 / 108 + 5]));
+    EXPECT_TRUE(started.contains(w->state().files()[2400 / 108 + 5]));
 }
 
 TEST_F(StripTest, TheStripShowsOnlyWithSeveralEntriesAndItsActionOn) {
     w->show();
     list(1, 0);
     w->update_ui_state();
-    EXPECT_FALSE(w->strip->isVisible());
+    EXPECT_FALSE(w->strip()->isVisible());
     list(2, 0);
     w->update_ui_state();
-    EXPECT_TRUE(w->strip->isVisible());
-    w->actions->a_thumbs->setChecked(false);
-    EXPECT_FALSE(w->strip->isVisible());
-    EXPECT_FALSE(w->s->get_bool("show_thumbs"));
-    w->actions->a_info->setChecked(true);
-    EXPECT_TRUE(w->info_panel->isVisible());
-    EXPECT_TRUE(w->s->get_bool("show_info"));
+    EXPECT_TRUE(w->strip()->isVisible());
+    w->actions()->a_thumbs->setChecked(false);
+    EXPECT_FALSE(w->strip()->isVisible());
+    EXPECT_FALSE(w->settings()->get_bool("show_thumbs"));
+    w->actions()->a_info->setChecked(true);
+    EXPECT_TRUE(w->info_panel()->isVisible());
+    EXPECT_TRUE(w->settings()->get_bool("show_info"));
 }
 
 TEST_F(StripTest, ClickingAnItemGoesThere) {
@@ -226,9 +230,9 @@ TEST_F(StripTest, ClickingAnItemGoesThere) {
     w->open_path(a);
     ASSERT_TRUE(shows(a));
     QTest::qWait(50);
-    const QRect second = w->strip->visualItemRect(w->strip->item(1));
-    QTest::mouseClick(w->strip->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(w->index, 1);
+    const QRect second = w->strip()->visualItemRect(w->strip()->item(1));
+    QTest::mouseClick(w->strip()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(w->state().index(), 1);
     ASSERT_TRUE(shows(b));
 }
 
@@ -238,9 +242,10 @@ TEST_F(StripTest, RealThumbnailsArriveForAFolder) {
     copy("blue.jpg", "b.jpg", "set");
     copy("notes.txt", "c.png", "set");  // not an image: keeps its placeholder
     w->open_path(folder("set"));
-    const QImage placeholder = w->strip->placeholder().toImage();
+    const QImage placeholder = w->strip()->placeholder().toImage();
     auto icon_of = [&](int row) {
-        return w->strip->item(row)
+        return w->strip()
+            ->item(row)
             ->icon()
             .pixmap(QSize(96, 72))
             .toImage()
@@ -249,7 +254,7 @@ TEST_F(StripTest, RealThumbnailsArriveForAFolder) {
     ASSERT_TRUE(wait_until([&] { return icon_of(0) != placeholder && icon_of(1) != placeholder; }));
     QTest::qWait(200);
     EXPECT_EQ(icon_of(2), placeholder);
-    EXPECT_EQ(w->strip->requested().size(), 3);
+    EXPECT_EQ(w->strip()->requested().size(), 3);
 }
 
 // ---- information panel ----
@@ -292,17 +297,17 @@ TEST_F(InfoPanelTest, APhotoWithPositionShowsItsSectionsTheMapButtonAndTheTime) 
     ASSERT_TRUE(QFile::copy(fixture("library/dated_gps.jpg"), photo));
     w->open_path(photo);
     ASSERT_TRUE(shows(photo));
-    ASSERT_TRUE(w->current->ok());
-    ASSERT_TRUE(w->current->gps.has_value());
-    const QStringList texts = panel_texts(w->info_panel);
-    for (const auto& section : w->current->info)
+    ASSERT_TRUE(w->state().current()->ok());
+    ASSERT_TRUE(w->state().current()->gps.has_value());
+    const QStringList texts = panel_texts(w->info_panel());
+    for (const auto& section : w->state().current()->info)
         EXPECT_TRUE(texts.contains("section:" + section.title.toUpper()))
             << section.title.toStdString();
     EXPECT_TRUE(texts.contains("section:ARQUIVO"));
     EXPECT_TRUE(texts.contains("button:  Ver no mapa"));
-    EXPECT_TRUE(texts.contains(QString("key:Aberta em %1 ms").arg(w->current->load_ms)));
+    EXPECT_TRUE(texts.contains(QString("key:Aberta em %1 ms").arg(w->state().current()->load_ms)));
     // Values can be selected with the mouse; no value is read as markup.
-    for (QLabel* value : w->info_panel->widget()->findChildren<QLabel*>("value")) {
+    for (QLabel* value : w->info_panel()->widget()->findChildren<QLabel*>("value")) {
         EXPECT_TRUE(value->textInteractionFlags() & Qt::TextSelectableByMouse);
         EXPECT_EQ(value->textFormat(), Qt::PlainText);
     }
@@ -313,14 +318,14 @@ TEST_F(InfoPanelTest, ARecordWithoutSectionsShowsTheFileNameAndNoTime) {
     failed->path = "/somewhere/<img src=x>.jpg";  // markup in a name is shown as text
     failed->error = "arquivo corrompido";
     w->fill_info(failed);
-    EXPECT_EQ(panel_texts(w->info_panel),
+    EXPECT_EQ(panel_texts(w->info_panel()),
               (QStringList{"section:ARQUIVO", "key:Nome", "value:<img src=x>.jpg"}));
     // Filling again replaces everything; nothing leaves an empty panel.
     w->fill_info(nullptr);
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(panel_texts(w->info_panel).isEmpty());
-    EXPECT_EQ(w->info_panel->info_layout()->count(), 1);  // the stretch
+    EXPECT_TRUE(panel_texts(w->info_panel()).isEmpty());
+    EXPECT_EQ(w->info_panel()->info_layout()->count(), 1);  // the stretch
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "viewer/window/empty_state.h"
+#include "settings/settings.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/panels/info_panel.h"
-#include "settings/settings.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/window/empty_state.h"
 #include "viewer/window/toast.h"
 #include "viewer/window/top_bar.h"
 #include "viewer/window/viewer_actions.h"
@@ -77,7 +77,7 @@ TEST_F(StructureTest, WindowIconFollowsTheFirstFrameOnce) {
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_FALSE(w->windowIcon().pixmap(32, 32).isNull());
     // Later frames start nothing again.
-    w->canvas->repaint();
+    w->canvas()->repaint();
     w->resize(w->width() - 40, w->height());
     QTest::qWait(50);
     EXPECT_EQ(first_frame.count(), 1);
@@ -111,7 +111,7 @@ TEST_F(StructureTest, GeometryIsStoredOnCloseAndRestored) {
 }
 
 TEST_F(StructureTest, ActionTableTextsShortcutsIconsAndContext) {
-    const auto& all = w->actions->all();
+    const auto& all = w->actions()->all();
     EXPECT_EQ(all.size(), 45u);
     for (QAction* a : all) {
         EXPECT_TRUE(w->QWidget::actions().contains(a)) << a->text().toStdString();
@@ -123,7 +123,7 @@ TEST_F(StructureTest, ActionTableTextsShortcutsIconsAndContext) {
         QStringList keys;
         bool icon;
     };
-    auto& a = *w->actions;
+    auto& a = *w->actions();
     const Row rows[] = {
         {a.a_prev, "Foto anterior", {"Left", "PgUp", "Backspace"}, true},
         {a.a_zoom_in, "Aumentar zoom", {"+", "=", "Ctrl++", "Ctrl+="}, true},
@@ -151,7 +151,7 @@ TEST_F(StructureTest, ActionTableTextsShortcutsIconsAndContext) {
 }
 
 TEST_F(StructureTest, GroupsAreExclusiveAndFollowTheSettings) {
-    auto& a = *w->actions;
+    auto& a = *w->actions();
     ASSERT_EQ(a.sort_actions.size(), 4u);
     ASSERT_EQ(a.bg_actions.size(), 5u);
     EXPECT_EQ(a.sort_actions[1].second->text(), "Data de modificação");
@@ -159,62 +159,62 @@ TEST_F(StructureTest, GroupsAreExclusiveAndFollowTheSettings) {
     EXPECT_TRUE(a.bg_action("escuro")->isChecked());
     a.bg_action("branco")->trigger();
     EXPECT_FALSE(a.bg_action("escuro")->isChecked());
-    EXPECT_EQ(w->canvas->background, "branco");
-    EXPECT_EQ(w->s->get_string("background"), "branco");
+    EXPECT_EQ(w->canvas()->background, "branco");
+    EXPECT_EQ(w->settings()->get_string("background"), "branco");
     a.a_bg_cycle->trigger();
-    EXPECT_EQ(w->canvas->background, "xadrez");
+    EXPECT_EQ(w->canvas()->background, "xadrez");
     a.a_bg_cycle->trigger();
-    EXPECT_EQ(w->canvas->background, "escuro");  // wraps
-    EXPECT_EQ(w->toast->text(), "Fundo: Escuro");
+    EXPECT_EQ(w->canvas()->background, "escuro");  // wraps
+    EXPECT_EQ(w->toast()->text(), "Fundo: Escuro");
     // Unknown stored keys fall back.
-    w->s->set("background", "roxo");
-    w->s->set("sort_key", "cor");
+    w->settings()->set("background", "roxo");
+    w->settings()->set("sort_key", "cor");
     w->apply_settings();
-    EXPECT_EQ(w->canvas->background, "escuro");
+    EXPECT_EQ(w->canvas()->background, "escuro");
     EXPECT_TRUE(a.sort_action("nome")->isChecked());
 }
 
 TEST_F(StructureTest, PanelTogglesAreStoredButNotWrittenBackAtStart) {
-    w->s->set("show_info", true);
-    w->s->set("show_thumbs", false);
+    w->settings()->set("show_info", true);
+    w->settings()->set("show_thumbs", false);
     w->apply_settings();
-    EXPECT_TRUE(w->actions->a_info->isChecked());
-    EXPECT_FALSE(w->actions->a_thumbs->isChecked());
-    w->actions->a_info->trigger();
-    EXPECT_FALSE(w->s->get_bool("show_info"));
+    EXPECT_TRUE(w->actions()->a_info->isChecked());
+    EXPECT_FALSE(w->actions()->a_thumbs->isChecked());
+    w->actions()->a_info->trigger();
+    EXPECT_FALSE(w->settings()->get_bool("show_info"));
 }
 
 TEST_F(StructureTest, WidgetTreeNamesAndSizes) {
     EXPECT_EQ(w->centralWidget()->objectName(), "central");
-    EXPECT_EQ(w->topbar->objectName(), "topbar");
-    EXPECT_EQ(w->topbar->lbl_name->objectName(), "fileName");
-    EXPECT_EQ(w->topbar->lbl_count->objectName(), "counter");
-    EXPECT_EQ(w->topbar->lbl_page->objectName(), "counter");
-    EXPECT_EQ(w->topbar->zoom_btn->objectName(), "zoomLabel");
-    EXPECT_EQ(w->topbar->zoom_btn->text(), "100%");
-    EXPECT_EQ(w->topbar->update_btn->objectName(), "primary");
-    EXPECT_EQ(w->info_panel->objectName(), "infoPanel");
-    EXPECT_EQ(w->info_panel->widget()->objectName(), "infoPanel");
-    EXPECT_EQ(w->info_panel->width(), 310);
-    EXPECT_EQ(w->strip->objectName(), "thumbStrip");
-    EXPECT_EQ(w->strip->gridSize(), QSize(108, 84));
-    EXPECT_EQ(w->strip->iconSize(), QSize(96, 72));
-    EXPECT_EQ(w->strip->height(), 102);
-    EXPECT_EQ(w->toast->objectName(), "toast");
-    EXPECT_EQ(w->toast->parentWidget(), w->canvas);
-    EXPECT_EQ(w->empty->parentWidget(), w->canvas);
-    EXPECT_EQ(w->strip->placeholder().deviceIndependentSize(), QSizeF(96, 72));
-    const QImage ph = w->strip->placeholder().toImage();
+    EXPECT_EQ(w->topbar()->objectName(), "topbar");
+    EXPECT_EQ(w->topbar()->lbl_name->objectName(), "fileName");
+    EXPECT_EQ(w->topbar()->lbl_count->objectName(), "counter");
+    EXPECT_EQ(w->topbar()->lbl_page->objectName(), "counter");
+    EXPECT_EQ(w->topbar()->zoom_btn->objectName(), "zoomLabel");
+    EXPECT_EQ(w->topbar()->zoom_btn->text(), "100%");
+    EXPECT_EQ(w->topbar()->update_btn->objectName(), "primary");
+    EXPECT_EQ(w->info_panel()->objectName(), "infoPanel");
+    EXPECT_EQ(w->info_panel()->widget()->objectName(), "infoPanel");
+    EXPECT_EQ(w->info_panel()->width(), 310);
+    EXPECT_EQ(w->strip()->objectName(), "thumbStrip");
+    EXPECT_EQ(w->strip()->gridSize(), QSize(108, 84));
+    EXPECT_EQ(w->strip()->iconSize(), QSize(96, 72));
+    EXPECT_EQ(w->strip()->height(), 102);
+    EXPECT_EQ(w->toast()->objectName(), "toast");
+    EXPECT_EQ(w->toast()->parentWidget(), w->canvas());
+    EXPECT_EQ(w->empty()->parentWidget(), w->canvas());
+    EXPECT_EQ(w->strip()->placeholder().deviceIndependentSize(), QSizeF(96, 72));
+    const QImage ph = w->strip()->placeholder().toImage();
     EXPECT_EQ(qAlpha(ph.pixel(0, 0)), 0);
     EXPECT_EQ(QColor(ph.pixel(48, 36)), QColor("#12233a"));
 }
 
 TEST_F(StructureTest, ToolButtonTooltipsCarryTheFirstShortcut) {
-    EXPECT_EQ(TopBar::tooltip_of(w->actions->a_prev), "Foto anterior  (Left)");
-    EXPECT_EQ(TopBar::tooltip_of(w->actions->a_copy_path), "Copiar caminho do arquivo");
+    EXPECT_EQ(TopBar::tooltip_of(w->actions()->a_prev), "Foto anterior  (Left)");
+    EXPECT_EQ(TopBar::tooltip_of(w->actions()->a_copy_path), "Copiar caminho do arquivo");
     QToolButton* prev = nullptr;
-    for (QToolButton* b : w->topbar->findChildren<QToolButton*>())
-        if (b->defaultAction() == w->actions->a_prev) prev = b;
+    for (QToolButton* b : w->topbar()->findChildren<QToolButton*>())
+        if (b->defaultAction() == w->actions()->a_prev) prev = b;
     ASSERT_NE(prev, nullptr);
     EXPECT_EQ(prev->toolTip(), "Foto anterior  (Left)");
     EXPECT_EQ(prev->iconSize(), QSize(20, 20));
@@ -223,7 +223,7 @@ TEST_F(StructureTest, ToolButtonTooltipsCarryTheFirstShortcut) {
 
 TEST_F(StructureTest, MenusWithoutAnImage) {
     QMenu full;
-    w->menus->fill_menu(&full, true);
+    w->menus()->fill_menu(&full, true);
     EXPECT_EQ(
         entries(&full),
         (QStringList{"Abrir imagem…", "Abrir pasta…", "Biblioteca de imagens",
@@ -235,13 +235,13 @@ TEST_F(StructureTest, MenusWithoutAnImage) {
               (QStringList{"Nome", "Data de modificação", "Tamanho", "Tipo de arquivo", "-",
                            "Ordem decrescente"}));
     QMenu context;
-    w->menus->fill_menu(&context, false);
+    w->menus()->fill_menu(&context, false);
     EXPECT_EQ(entries(&context),
               (QStringList{"Abrir imagem…", "Abrir pasta…", "Biblioteca de imagens",
                            "Verificar atualizações", "-", "[Ordenar por]", "[Fundo]",
                            "Apresentação de slides", "Tela cheia", "-", "Configurações…"}));
     // Filling again replaces everything.
-    w->menus->fill_menu(&context, false);
+    w->menus()->fill_menu(&context, false);
     EXPECT_EQ(entries(&context).size(), 11);
 }
 
@@ -250,9 +250,9 @@ TEST_F(StructureTest, MenusWithAnImageAndWithAFailedFile) {
     const QString txt = copy("notes.txt", "notes.txt");
     w->open_path(red);
     ASSERT_TRUE(shows(red));
-    ASSERT_TRUE(w->current->ok()) << w->current->error.toStdString();
+    ASSERT_TRUE(w->state().current()->ok()) << w->state().current()->error.toStdString();
     QMenu menu;
-    w->menus->fill_menu(&menu, false);
+    w->menus()->fill_menu(&menu, false);
     EXPECT_EQ(entries(&menu), (QStringList{"Abrir imagem…",
                                            "Abrir pasta…",
                                            "Biblioteca de imagens",
@@ -281,7 +281,7 @@ TEST_F(StructureTest, MenusWithAnImageAndWithAFailedFile) {
                            "Espelhar na horizontal", "Espelhar na vertical"}));
     w->open_path(txt);
     ASSERT_TRUE(shows(txt));
-    w->menus->fill_menu(&menu, false);
+    w->menus()->fill_menu(&menu, false);
     EXPECT_EQ(entries(&menu).mid(4, 4),
               (QStringList{"-", "Mostrar na pasta", "Mandar para a lixeira", "-"}));
 }
@@ -292,25 +292,25 @@ TEST_F(StructureTest, RecentEntriesAreFilteredToExistingFiles) {
         recent.append(i % 2 ? scratch.filePath(QString("gone%1.png").arg(i))
                             : copy("red.png", QString("r%1.png").arg(i)));
     }
-    w->s->set("recent", recent);
+    w->settings()->set("recent", recent);
     w->refresh_recent();
     QStringList links;
-    for (int i = 0; i < w->empty->recent_box->count(); ++i) {
-        if (auto* b = qobject_cast<QPushButton*>(w->empty->recent_box->itemAt(i)->widget())) {
+    for (int i = 0; i < w->empty()->recent_box->count(); ++i) {
+        if (auto* b = qobject_cast<QPushButton*>(w->empty()->recent_box->itemAt(i)->widget())) {
             EXPECT_EQ(b->objectName(), "link");
             links.append(b->text());
         }
     }
     EXPECT_EQ(links, (QStringList{"r0.png", "r2.png", "r4.png", "r6.png", "r8.png", "r10.png"}));
     QMenu full;
-    w->menus->fill_menu(&full, true);
+    w->menus()->fill_menu(&full, true);
     QMenu* sub = submenu(&full, "Abertas recentemente");
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isEnabled());
     EXPECT_EQ(entries(sub).size(), 7);  // 7 of the 14 still exist; fewer than 10
-    w->s->set("recent", QVariantList{});
+    w->settings()->set("recent", QVariantList{});
     w->refresh_recent();
-    EXPECT_EQ(w->empty->recent_box->count(), 0);
+    EXPECT_EQ(w->empty()->recent_box->count(), 0);
 }
 
 TEST_F(StructureTest, ToastsReplaceEachOtherAndFollowTheCanvas) {
@@ -319,17 +319,17 @@ TEST_F(StructureTest, ToastsReplaceEachOtherAndFollowTheCanvas) {
     w->show_toast("primeiro", 150);
     QTest::qWait(100);
     w->show_toast("segundo", 300);
-    EXPECT_EQ(w->toast->text(), "segundo");
+    EXPECT_EQ(w->toast()->text(), "segundo");
     QTest::qWait(120);  // past the first toast's end
-    EXPECT_TRUE(w->toast->isVisible());
-    const QRect r = w->toast->geometry();
-    EXPECT_EQ(r.bottom() + 1, w->canvas->height() - 24);
-    EXPECT_LE(std::abs(r.center().x() - w->canvas->width() / 2), 1);
-    EXPECT_TRUE(wait_until([&] { return !w->toast->isVisible(); }, 1000));
-    EXPECT_EQ(w->toast->text(), "segundo");  // the text stays
+    EXPECT_TRUE(w->toast()->isVisible());
+    const QRect r = w->toast()->geometry();
+    EXPECT_EQ(r.bottom() + 1, w->canvas()->height() - 24);
+    EXPECT_LE(std::abs(r.center().x() - w->canvas()->width() / 2), 1);
+    EXPECT_TRUE(wait_until([&] { return !w->toast()->isVisible(); }, 1000));
+    EXPECT_EQ(w->toast()->text(), "segundo");  // the text stays
     w->resize(800, 500);
     QTest::qWait(30);
-    EXPECT_EQ(w->empty->geometry(), QRect(0, 0, w->canvas->width(), w->canvas->height()));
+    EXPECT_EQ(w->empty()->geometry(), QRect(0, 0, w->canvas()->width(), w->canvas()->height()));
 }
 
 TEST_F(StructureTest, DropOpensLocalFilesAndIgnoresWebLinks) {
@@ -348,37 +348,38 @@ TEST_F(StructureTest, DropOpensLocalFilesAndIgnoresWebLinks) {
         static_cast<QObject*>(w.get())->event(&event);
     };
     drop({QUrl("https://example.org/x.png")});
-    EXPECT_TRUE(w->files.isEmpty());
+    EXPECT_TRUE(w->state().files().isEmpty());
     drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder("three")),
           QUrl::fromLocalFile(dup)});
     QStringList names;
-    for (const QString& p : w->files) names.append(QFileInfo(p).fileName());
+    for (const QString& p : w->state().files()) names.append(QFileInfo(p).fileName());
     EXPECT_EQ(names, (QStringList{"a.jpg", "b.png", "c.jpg", "d.png"}));
-    EXPECT_EQ(w->index, 0);
-    EXPECT_TRUE(w->folder.isEmpty());
-    EXPECT_TRUE(w->s->get_list("recent").isEmpty());
+    EXPECT_EQ(w->state().index(), 0);
+    EXPECT_TRUE(w->state().folder().isEmpty());
+    EXPECT_TRUE(w->settings()->get_list("recent").isEmpty());
 }
 
 TEST_F(StructureTest, LaterActionsDoNothingHarmfulWhenTriggeredEarly) {
-    for (QAction* a : w->actions->all()) {
+    for (QAction* a : w->actions()->all()) {
         // Quitting and the modal dialogs and boxes are left out: they wait for the user.
-        if (a == w->actions->a_quit || a == w->actions->a_open || a == w->actions->a_open_folder ||
-            a == w->actions->a_settings || a == w->actions->a_about || a == w->actions->a_default)
+        if (a == w->actions()->a_quit || a == w->actions()->a_open ||
+            a == w->actions()->a_open_folder || a == w->actions()->a_settings ||
+            a == w->actions()->a_about || a == w->actions()->a_default)
             continue;
         a->trigger();
     }
     SUCCEED() << "every action ran without an image";
-    EXPECT_EQ(w->index, -1);
+    EXPECT_EQ(w->state().index(), -1);
 }
 
 TEST_F(StructureTest, CloseWaitsForRunningDecodesAndShowsNothingFromThem) {
     const QString red = copy("red.png", "red.png");
     w->open_path(red);
     w->close();
-    EXPECT_TRUE(w->closing);
-    EXPECT_EQ(w->pool->activeThreadCount(), 0);
+    EXPECT_TRUE(w->state().closing());
+    EXPECT_EQ(w->pool()->activeThreadCount(), 0);
     QTest::qWait(50);
-    EXPECT_EQ(w->current, nullptr);
+    EXPECT_EQ(w->state().current(), nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "support/test_paths.h"
 #include "settings/settings.h"
+#include "support/test_paths.h"
 
 namespace orvane::testing {
 
@@ -40,7 +40,8 @@ QString WindowTest::copy(const QString& fixture_name, const QString& as, const Q
 }
 
 bool WindowTest::shows(const QString& path, int ms) {
-    return wait_until([&] { return w->current && w->current->path == path; }, ms);
+    return wait_until([&] { return w->state().current() && w->state().current()->path == path; },
+                      ms);
 }
 
 }  // namespace orvane::testing
