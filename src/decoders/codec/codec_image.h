@@ -19,7 +19,8 @@ namespace orvane::decoders {
 // reference counted) and may be used on the thread that holds them.
 class CodecImage {
   public:
-    // Opens a file by content; ext (lower case) picks a forced reader for the long tail.
+    // Opens a file by content; ext (lower case) picks a forced reader for the long tail when no
+    // libvips reader of its own claims the content.
     // first_frame: only the first frame of an animation will be used (our own readers then
     // decode no other).
     static CodecImage open(const QString& path, const QString& ext, bool first_frame = false);
