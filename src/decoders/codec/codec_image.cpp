@@ -7,9 +7,11 @@
 #include <tiffio.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include "decoders/codec/codec_errors.h"
+#include "decoders/codec/declared_data.h"
 #include "decoders/codec/heif_repair.h"
 #include "decoders/codec/open_budget.h"
 #include "decoders/codec/own_formats.h"
@@ -325,6 +327,10 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         return CodecImage(source, first, own.format_id);
     };
     if (auto own = read_own_format(path, ext, first_frame)) return from_own(*own);
+    // Readers of plainly stored pixels show a cut file as a flat picture: it is refused here.
+    if (declared_data_missing(read_head(path, 1 << 16), QFileInfo(path).size()))
+        throw LoadError(
+            QStringLiteral("arquivo truncado: faltam os pixels que o cabeçalho declara"));
     try {
         const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
         if (!loader || QByteArray(loader).contains("Magick")) {

@@ -1,7 +1,10 @@
 // The codec headers (libvips, glib) come before Qt's so that Qt's keywords do not clash with glib.
 #include "decoders/metadata/info_sections.h"
 
+#include <QFile>
 #include <QImageReader>
+
+#include "decoders/codec/declared_data.h"
 
 #include "decoders/decode_budget.h"
 #include "decoders/load_error.h"
@@ -15,6 +18,12 @@ namespace orvane::decoders {
 // display limit like every other reader's: reduced while reading where Qt's reader can, refused
 // before anything is allocated where it cannot.
 void load_qt(Decoded& record, const DecodeOptions&) {
+    {
+        QFile file(record.path);
+        if (file.open(QIODevice::ReadOnly) &&
+            declared_data_missing(file.read(1 << 16), file.size()))
+            throw LoadError(QStringLiteral("arquivo truncado"));
+    }
     QImageReader reader(record.path);
     reader.setAutoTransform(true);
     const QString format = QString::fromLatin1(reader.format()).toUpper();

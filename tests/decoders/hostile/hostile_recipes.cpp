@@ -251,4 +251,20 @@ QByteArray cut_qoi(int width, int height, qsizetype keep) {
     return qoi.left(keep);
 }
 
+QByteArray fits_header_only(bool with_end) {
+    QByteArray fits;
+    QList<QByteArray> cards = {"SIMPLE  =                    T", "BITPIX  =                    8",
+                               "NAXIS   =                    2", "NAXIS1  =                  640",
+                               "NAXIS2  =                  480"};
+    if (with_end) cards << "END";
+    for (const QByteArray& card : cards) fits += card.leftJustified(80, ' ');
+    if (with_end) fits = fits.leftJustified(2880, ' ');
+    return fits + QByteArray(100, '\x7f');  // a few rows of the 480 declared
+}
+
+QByteArray cut_xbm() {
+    return "#define cut_width 64\n#define cut_height 64\nstatic char cut_bits[] = {\n"
+           "0x00, 0x11, 0x22, 0x33,";
+}
+
 }  // namespace orvane::testing

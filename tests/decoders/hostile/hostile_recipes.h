@@ -44,4 +44,11 @@ QByteArray cut_sun_raster();
 // A QOI file of width x height cut to `keep` bytes.
 QByteArray cut_qoi(int width, int height, qsizetype keep);
 
+// A FITS file declaring 640 x 480 bytes that holds a hundred of them; its header cut before its
+// END card unless with_end.
+QByteArray fits_header_only(bool with_end);
+
+// An X bitmap declaring 64 x 64 pixels that holds four of its 512 bytes.
+QByteArray cut_xbm();
+
 }  // namespace orvane::testing

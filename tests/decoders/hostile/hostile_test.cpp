@@ -56,6 +56,9 @@ const std::vector<Recipe>& recipes() {
         {"png_damaged_pixel_data", "png", [] { return damaged_png(256, 256); }, Expect::Either},
         {"png_header_30000", "png", [] { return png_header_only(30000, 30000); }, Expect::Refused},
         {"sun_raster_30_bytes", "ras", [] { return cut_sun_raster(); }, Expect::Refused},
+        {"fits_cut_inside_header", "fits", [] { return fits_header_only(false); }, Expect::Refused},
+        {"fits_without_its_data", "fits", [] { return fits_header_only(true); }, Expect::Refused},
+        {"xbm_cut", "xbm", [] { return cut_xbm(); }, Expect::Refused},
         {"qoi_cut_400", "qoi", [] { return cut_qoi(640, 480, 400); }, Expect::Refused},
     };
     return list;
@@ -147,7 +150,7 @@ TEST_P(HostileInput, BoundedAndTheSameAnswerEveryTime) {
     const QByteArray& answer = answers.first();
     switch (recipe.expect) {
         case Expect::Refused:
-            EXPECT_EQ(answer, "error");
+            EXPECT_EQ(answer.toStdString(), "error");
             break;
         case Expect::Shown:
             EXPECT_TRUE(shown_within_limit(answer)) << answer.toStdString();

@@ -1,0 +1,62 @@
+#include "decoders/codec/declared_data.h"
+
+#include <QRegularExpression>
+
+namespace orvane::decoders {
+
+namespace {
+
+constexpr qsizetype FITS_CARD = 80;
+constexpr qint64 FITS_BLOCK = 2880;
+
+// A FITS file: 80-character cards up to END, padded to whole blocks, then |BITPIX| / 8 bytes per
+// sample of NAXIS1 x NAXIS2 x ... samples.
+bool fits_data_missing(const QByteArray& head, qint64 file_size) {
+    long long bits = 0;
+    long long axes = -1;
+    double samples = 1;
+    for (qsizetype pos = 0; pos + FITS_CARD <= head.size(); pos += FITS_CARD) {
+        const QByteArray card = head.mid(pos, FITS_CARD);
+        const QByteArray key = card.left(8).trimmed();
+        const QByteArray value = card.mid(10).split('/').first().trimmed();
+        if (key == "END") {
+            if (axes <= 0 || bits == 0) return false;  // no image in the primary unit
+            const qint64 header = (pos + FITS_CARD + FITS_BLOCK - 1) / FITS_BLOCK * FITS_BLOCK;
+            return double(file_size) < double(header) + samples * double(std::abs(bits) / 8);
+        }
+        if (key == "BITPIX") bits = value.toLongLong();
+        if (key == "NAXIS") axes = value.toLongLong();
+        if (key.startsWith("NAXIS") && key.size() > 5) samples *= double(value.toLongLong());
+    }
+    return true;  // the header itself is cut
+}
+
+// An X bitmap: #define NAME_width / NAME_height, then ceil(width / 8) x height bytes in hex
+// (bytes, or 16-bit words in the older X10 form).
+bool xbm_data_missing(const QByteArray& head, qint64 file_size) {
+    static const QRegularExpression width(QStringLiteral("#define\\s+\\S*width\\s+(\\d+)"));
+    static const QRegularExpression height(QStringLiteral("#define\\s+\\S*height\\s+(\\d+)"));
+    const QString text = QString::fromLatin1(head);
+    const QRegularExpressionMatch w = width.match(text);
+    const QRegularExpressionMatch h = height.match(text);
+    if (!w.hasMatch() || !h.hasMatch()) return false;
+    const double needed = double((w.captured(1).toLongLong() + 7) / 8) * h.captured(1).toDouble();
+    if (head.size() < file_size) return false;  // only judged when the whole file is at hand
+    const qsizetype start = head.indexOf('{');
+    if (start < 0) return true;
+    // X10 bitmaps hold their rows in 16-bit words.
+    const double per_token = head.left(start).contains("short") ? 2 : 1;
+    const QByteArray data = head.mid(start);
+    return double(data.count("0x") + data.count("0X")) * per_token < needed;
+}
+
+}  // namespace
+
+bool declared_data_missing(const QByteArray& head, qint64 file_size) {
+    if (head.startsWith("SIMPLE  =")) return fits_data_missing(head, file_size);
+    if (head.startsWith("#define") && head.contains("_width"))
+        return xbm_data_missing(head, file_size);
+    return false;
+}
+
+}  // namespace orvane::decoders
