@@ -59,18 +59,6 @@ std::vector<ChainEntry> group_loaders(const QString& ext) {
     return {RASTER};
 }
 
-// Whether one of libvips' own readers (not its ImageMagick bridge) claims the file's content. Its
-// answer stands: Qt's readers of the same formats show a cut or damaged file as a grey picture
-// where the raster loader rightly refuses it.
-bool claimed_by_library(const QString& path) {
-    const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
-    if (!loader) {
-        vips_error_clear();
-        return false;
-    }
-    return !QByteArray(loader).contains("Magick");
-}
-
 std::vector<ChainEntry> chain_for(const QString& path, const QString& ext) {
     std::vector<ChainEntry> chain = group_loaders(ext);
     // A Photoshop document under another extension (.pdd, or none) goes to the composite reader.
@@ -80,9 +68,7 @@ std::vector<ChainEntry> chain_for(const QString& path, const QString& ext) {
     for (const ChainEntry& fallback : {RASTER, GENERIC, QT}) {
         bool present = false;
         for (const ChainEntry& entry : chain) present = present || entry.loader == fallback.loader;
-        if (present) continue;
-        if (fallback.loader == QT.loader && claimed_by_library(path)) continue;
-        chain.push_back(fallback);
+        if (!present) chain.push_back(fallback);
     }
     return chain;
 }

@@ -50,10 +50,33 @@ bool xbm_data_missing(const QByteArray& head, qint64 file_size) {
     return double(data.count("0x") + data.count("0X")) * per_token < needed;
 }
 
+// A JPEG cut at or just after its first scan header: every header, next to no coded data. Readers
+// that tolerate a cut file would show the declared size as one flat grey picture.
+bool jpeg_data_missing(const QByteArray& head, qint64 file_size) {
+    constexpr qint64 MIN_SCAN_BYTES = 64;
+    qsizetype pos = 2;
+    while (pos + 4 <= head.size()) {
+        if (quint8(head[pos]) != 0xFF) return false;
+        const quint8 marker = quint8(head[pos + 1]);
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) return true;  // an end before any scan
+        const int length = (quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]);
+        if (length < 2) return false;
+        if (marker == 0xDA) return file_size - qint64(pos + 2 + length) < MIN_SCAN_BYTES;
+        pos += 2 + length;
+    }
+    // The headers run past the head (large metadata) or stop before any scan.
+    return head.size() == file_size;
+}
+
 }  // namespace
 
 bool declared_data_missing(const QByteArray& head, qint64 file_size) {
     if (head.startsWith("SIMPLE  =")) return fits_data_missing(head, file_size);
+    if (head.startsWith("\xff\xd8\xff")) return jpeg_data_missing(head, file_size);
     if (head.startsWith("#define") && head.contains("_width"))
         return xbm_data_missing(head, file_size);
     return false;

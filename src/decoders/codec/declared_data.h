@@ -5,8 +5,8 @@
 
 namespace orvane::decoders {
 
-// For formats whose pixel data is stored plainly and whose readers fill what is missing with grey
-// or black (FITS, X bitmaps): whether the file holds less data than its header declares. head
+// For formats whose readers fill what is missing with grey or black (FITS, X bitmaps, a JPEG
+// without coded data): whether the file holds less data than its header declares. head
 // holds the file's first bytes, file_size its size.
 bool declared_data_missing(const QByteArray& head, qint64 file_size);
 

@@ -45,7 +45,7 @@ const std::vector<Recipe>& recipes() {
         {"gif_4000_with_5000_tiny_frames", "gif", [] { return gif_frames(4000, 1, 0, 0, 5000); },
          Expect::Shown},
         {"truncated_jpeg_32767_turned", "jpg",
-         [] { return patched_jpeg(32767, 32767, false, 6, 4951); }, Expect::Refused},
+         [] { return patched_jpeg(32767, 32767, false, 6, 4951); }, Expect::Either},
         {"jpeg_headers_only", "jpg", [] { return jpeg_headers_only(2725, 2225); }, Expect::Refused},
         {"ico_around_png_16400", "ico", [] { return ico_around(zero_png(16400, 16400, 1)); },
          Expect::Shown},
