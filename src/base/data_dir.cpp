@@ -31,6 +31,14 @@ QString default_location() {
 
 }  // namespace
 
+QString data_dir_location() {
+    {
+        std::lock_guard lock(override_mutex);
+        if (override_path) return *override_path;
+    }
+    return QDir::cleanPath(default_location());
+}
+
 QString data_dir() {
     {
         std::lock_guard lock(override_mutex);

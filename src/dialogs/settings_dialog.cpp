@@ -7,10 +7,13 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "dialogs/background_labels.h"
+#include "dialogs/scroll_body.h"
 #include "settings/settings.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::dialogs {
 
@@ -25,10 +28,14 @@ SettingsDialog::SettingsDialog(viewer::Settings& store, std::function<void()> ma
     : QDialog(parent), store_(store), make_default_(std::move(make_default)) {
     setWindowTitle(QStringLiteral("Configurações — Orvane Photos"));
     setMinimumWidth(520);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(10);
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* view = new QGroupBox(QStringLiteral("Visualização"), this);
+    auto* view = new QGroupBox(QStringLiteral("Visualização"), body);
     auto* view_form = new QFormLayout(view);
     wheel = new QComboBox(view);
     wheel->addItems({QStringLiteral("Dar zoom"), QStringLiteral("Trocar de foto")});
@@ -48,7 +55,7 @@ SettingsDialog::SettingsDialog(viewer::Settings& store, std::function<void()> ma
     for (QCheckBox* box : {upscale, checker, raw_full}) view_form->addRow(box);
     column->addWidget(view);
 
-    auto* nav = new QGroupBox(QStringLiteral("Navegação e apresentação"), this);
+    auto* nav = new QGroupBox(QStringLiteral("Navegação e apresentação"), body);
     auto* nav_form = new QFormLayout(nav);
     wrap = check(QStringLiteral("Voltar à primeira foto depois da última"), QStringLiteral("wrap"));
     nav_form->addRow(wrap);
@@ -59,7 +66,7 @@ SettingsDialog::SettingsDialog(viewer::Settings& store, std::function<void()> ma
     nav_form->addRow(QStringLiteral("Tempo de cada foto na apresentação:"), slide_time);
     column->addWidget(nav);
 
-    auto* system = new QGroupBox(QStringLiteral("Sistema"), this);
+    auto* system = new QGroupBox(QStringLiteral("Sistema"), body);
     auto* system_form = new QFormLayout(system);
     single_window = check(QStringLiteral("Abrir as fotos sempre na mesma janela"),
                           QStringLiteral("single_instance"));
@@ -75,15 +82,22 @@ SettingsDialog::SettingsDialog(viewer::Settings& store, std::function<void()> ma
     });
     system_form->addRow(make_default_btn);
     column->addWidget(system);
+    column->addStretch(1);
+    outer->addWidget(new ScrollBody(body, this), 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* save = buttons->button(QDialogButtonBox::Ok);
     save->setText(QStringLiteral("Salvar"));
     save->setObjectName(QStringLiteral("primary"));
+    // The box has already polished its button: the style sheet looks at the new name only when
+    // polished again.
+    save->style()->unpolish(save);
+    save->style()->polish(save);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
+    outer->addWidget(buttons);
+    theme::fit_to_screen(this, sizeHint());
 }
 
 void SettingsDialog::apply() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "gallery/format_bytes.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::gallery {
 
@@ -22,7 +23,7 @@ DuplicatesWindow::DuplicatesWindow(const library::DuplicateResult& result,
                                    std::function<void(const QString&)> reveal, QWidget* parent)
     : QDialog(parent), result_(result), reveal_(std::move(reveal)) {
     setWindowTitle(QStringLiteral("Imagens duplicadas — comparação de conteúdo"));
-    resize(900, 600);
+    theme::fit_to_screen(this, QSize(900, 600));
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(summary(result_), this);
     heading->setWordWrap(true);

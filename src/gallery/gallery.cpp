@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QThreadPool>
@@ -36,6 +37,7 @@
 #include "library/path_forms.h"
 #include "library/program_folders.h"
 #include "theme/logo.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::gallery {
 
@@ -62,8 +64,8 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     : QMainWindow(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       hooks_(std::move(hooks)) {
     setWindowTitle(QStringLiteral("Biblioteca — Orvane Photos"));
-    resize(1280, 860);
     setMinimumSize(650, 480);
+    theme::fit_to_screen(this, QSize(1280, 860));
     pool = new QThreadPool(this);
     pool->setMaxThreadCount(2);
     opener_ =
@@ -83,7 +85,16 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     layout->setSpacing(0);
     sidebar = new GallerySidebar(content);
     layout->addWidget(sidebar);
-    layout->addWidget(build_body(content), 1);
+    // On a short window the page scrolls as a whole: no row is squeezed over another and the
+    // grid keeps one row of cards.
+    auto* page = new QScrollArea(content);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidget(build_body(page));
+    page->widget()->setAutoFillBackground(false);
+    page->viewport()->setAutoFillBackground(false);
+    layout->addWidget(page, 1);
     connect_parts();
     refresh_roots();
     open_catalogue();
@@ -330,6 +341,13 @@ void Gallery::refresh_roots() {
         // The folder box keeps only its first entry; the query reports the catalogue's failure.
     }
     filters->refresh_roots(roots);
+}
+
+void Gallery::sources_changed() {
+    sources_need_review = review_needed();
+    // The folder box first: a query under a folder filter that no longer exists finds nothing.
+    refresh_roots();
+    reset_query();
 }
 
 // ---- sources and scans ----

@@ -54,6 +54,9 @@ class Gallery : public QMainWindow {
     void reset_query();
     void turn(int delta);
     void refresh_roots();
+    // The source list changed outside a scan: the review flag, the folder box and then the
+    // query follow it.
+    void sources_changed();
     void start_scan(const QStringList& roots, bool replace_sources = false);
     void choose_locations();
     void add_folder();

@@ -38,11 +38,15 @@ QString volume_line(const QString& volume) {
     const QStorageInfo storage(volume);
     if (!storage.isValid() || !storage.isReady() || storage.bytesTotal() <= 0)
         return volume + QStringLiteral(" — unidade indisponível");
-    const qint64 total = storage.bytesTotal();
-    const qint64 free = storage.bytesAvailable();
-    return volume + QStringLiteral(" — ") + format_bytes(double(total - free)) +
-           QStringLiteral(" usados · ") + format_bytes(double(free)) +
-           QStringLiteral(" livres · ") + format_bytes(double(total)) + QStringLiteral(" total");
+    return volume_text(volume,
+                       {storage.bytesTotal(), storage.bytesFree(), storage.bytesAvailable()});
+}
+
+QString volume_text(const QString& volume, const VolumeSpace& space) {
+    return volume + QStringLiteral(" — ") + format_bytes(double(space.total - space.free)) +
+           QStringLiteral(" usados · ") + format_bytes(double(space.available)) +
+           QStringLiteral(" livres · ") + format_bytes(double(space.total)) +
+           QStringLiteral(" total");
 }
 
 LibraryFigures collect_figures(const library::Library& library, const ThumbnailCache& cache) {

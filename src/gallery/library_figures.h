@@ -26,8 +26,21 @@ struct LibraryFigures {
 // Gathers the figures (on a worker). Catalogue failures pass through; the rest never fails.
 LibraryFigures collect_figures(const library::Library& library, const ThumbnailCache& cache);
 
-// "{volume} — {used} usados · {free} livres · {total} total", or "{volume} — unidade
-// indisponível" when the system cannot tell.
+// The space of one volume in bytes: its size, what no file holds (blocks kept for the system
+// included) and what the user may still fill.
+struct VolumeSpace {
+    qint64 total = 0;
+    qint64 free = 0;
+    qint64 available = 0;
+};
+
+// "{volume} — {used} usados · {available} livres · {total} total". Used is what files hold, as
+// the system's own tools report it: the size less the free space, not less the part left to
+// the user.
+QString volume_text(const QString& volume, const VolumeSpace& space);
+
+// The line of volume_text for a mounted volume, or "{volume} — unidade indisponível" when the
+// system cannot tell.
 QString volume_line(const QString& volume);
 
 // The manager's summary: totals, the notes, the largest formats and folders and the volumes.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include "gallery/scan_control.h"
 #include "gallery/task.h"
 #include "library/library.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::gallery {
 
@@ -49,7 +51,7 @@ LibraryManager::LibraryManager(Gallery* gallery)
       signals_(new Signals(this)),
       stats_signals_(new Signals(this)) {
     setWindowTitle(QStringLiteral("Gestão da biblioteca e armazenamento"));
-    resize(800, 650);
+    theme::fit_to_screen(this, QSize(800, 650));
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Biblioteca e armazenamento"), this);
     title->setObjectName(QStringLiteral("title"));
@@ -93,7 +95,10 @@ LibraryManager::LibraryManager(Gallery* gallery)
 
     connect(remove_button, &QPushButton::clicked, this, &LibraryManager::remove_source);
     connect(clear_button, &QPushButton::clicked, this, &LibraryManager::clear_cache);
-    connect(refresh_button, &QPushButton::clicked, this, &LibraryManager::refresh);
+    connect(refresh_button, &QPushButton::clicked, this, [this] {
+        kept_result_.clear();
+        refresh();
+    });
     connect(find_button, &QPushButton::clicked, this, &LibraryManager::find_duplicates);
     connect(cancel_button, &QPushButton::clicked, this, [this] { duplicate_cancel->store(true); });
     connect(signals_, &Signals::result, this, &LibraryManager::on_result);
@@ -112,6 +117,11 @@ LibraryManager::LibraryManager(Gallery* gallery)
                        QStringLiteral(" arquivos candidatos…"));
         },
         Qt::QueuedConnection);
+}
+
+void LibraryManager::keep_result(const QString& text) {
+    kept_result_ = text;
+    set_status(text);
 }
 
 void LibraryManager::set_status(const QString& text) {
@@ -161,6 +171,7 @@ void LibraryManager::refresh() {
 bool LibraryManager::begin_job(const QString& text) {
     if (gallery_->busy() || working || gallery_->closing || !gallery_->library) return false;
     working = true;
+    kept_result_.clear();
     update_enabled();
     set_status(text);
     return true;
@@ -226,8 +237,11 @@ void LibraryManager::on_result(const QVariant& value) {
     if (job.action == QStringLiteral("stats")) {
         if (job.identifier != request_id) return;
         summary->setPlainText(summary_text(job.value.value<LibraryFigures>()));
-        set_status(
-            QStringLiteral("Dados atualizados. A lista mostra até 12 formatos e 12 pastas."));
+        // The result of the job that asked for these figures stays readable.
+        set_status(kept_result_.isEmpty()
+                       ? QStringLiteral("Dados atualizados. A lista mostra até 12 formatos e "
+                                        "12 pastas.")
+                       : kept_result_ + QStringLiteral(" Dados atualizados."));
         return;
     }
     working = false;
@@ -240,17 +254,16 @@ void LibraryManager::on_result(const QVariant& value) {
         model->icons.clear();
         model->suspended = false;
         model->replace(model->rows);
-        set_status(QStringLiteral("%1 miniaturas removidas · %2 falhas. As prévias serão "
-                                  "recriadas ao navegar.")
-                       .arg(job.value.toLongLong())
-                       .arg(job.identifier));
+        keep_result(QStringLiteral("%1 miniaturas removidas · %2 falhas. As prévias serão "
+                                   "recriadas ao navegar.")
+                        .arg(job.value.toLongLong())
+                        .arg(job.identifier));
         refresh();
     } else if (job.action == QStringLiteral("removed")) {
-        set_status(QStringLiteral("Fonte removida: %1 registros retirados; arquivos "
-                                  "originais preservados.")
-                       .arg(job.value.toLongLong()));
-        gallery_->reset_query();
-        gallery_->refresh_roots();
+        keep_result(QStringLiteral("Fonte removida: %1 registros retirados; arquivos "
+                                   "originais preservados.")
+                        .arg(job.value.toLongLong()));
+        gallery_->sources_changed();
         refresh();
     }
 }
@@ -274,6 +287,14 @@ void LibraryManager::show_duplicates(const QVariant& value) {
     set_status(QStringLiteral("%1 grupos de duplicatas encontrados. Nenhuma imagem foi "
                               "excluída.")
                    .arg(result.groups.size()));
+}
+
+void LibraryManager::hideEvent(QHideEvent* event) {
+    // Esc, the close button, closing the gallery: whatever hides the manager ends its search.
+    // A minimised window is hidden by the system and keeps searching.
+    if (!event->spontaneous()) duplicate_cancel->store(true);
+    kept_result_.clear();
+    QDialog::hideEvent(event);
 }
 
 void LibraryManager::closeEvent(QCloseEvent* event) {

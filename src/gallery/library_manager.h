@@ -53,9 +53,12 @@ class LibraryManager : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void set_status(const QString& text);
+    // Shows a job's result and keeps it in the status when the figures that follow arrive.
+    void keep_result(const QString& text);
     void on_result(const QVariant& value);
     void failed(const QString& message);
     // Starts a job; false when a scan or another job runs.
@@ -65,6 +68,7 @@ class LibraryManager : public QDialog {
     Gallery* gallery_;
     Signals* signals_;
     Signals* stats_signals_;
+    QString kept_result_;
 };
 
 }  // namespace orvane::gallery

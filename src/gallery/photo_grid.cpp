@@ -25,12 +25,14 @@ PhotoGrid::PhotoGrid(GalleryModel* model, QWidget* parent) : QListView(parent), 
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setIconSize(QSize(160, 120));
-    setGridSize(QSize(220, 192));
+    setGridSize(QSize(220, CARD_ROW_HEIGHT));
     setWordWrap(false);
     setSpacing(3);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Galeria de imagens. Enter ou clique duplo para abrir."));
+    // One row of cards, with the frame and padding of the style sheet around it.
+    setMinimumHeight(CARD_ROW_HEIGHT + 2 * 8 + 2 * frameWidth() + 4);
 }
 
 QList<QVariantMap> PhotoGrid::selected_rows() const {
@@ -62,8 +64,8 @@ void PhotoGrid::layout_cards(int viewport_width, int card_width) {
     const int available = std::max(300, viewport_width - 24);
     const int columns = std::max(1, available / card_width);
     const int cell = available / columns;
-    model_->card_size = QSize(cell - 8, 184);
-    setGridSize(QSize(cell, 192));
+    model_->card_size = QSize(cell - 8, CARD_ROW_HEIGHT - 8);
+    setGridSize(QSize(cell, CARD_ROW_HEIGHT));
 }
 
 }  // namespace orvane::gallery

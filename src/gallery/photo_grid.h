@@ -8,6 +8,9 @@ namespace orvane::gallery {
 
 class GalleryModel;
 
+// Height of a grid cell: a card and its margin.
+inline constexpr int CARD_ROW_HEIGHT = 192;
+
 // The gallery's grid of cards over the page's rows: icon mode, extended selection, hover look.
 // Knows which rows are selected and which list a slideshow presents.
 class PhotoGrid : public QListView {

@@ -10,6 +10,7 @@
 #include "gallery/suggested_photo_folders.h"
 #include "library/path_forms.h"
 #include "library/program_folders.h"
+#include "theme/screen_fit.h"
 
 namespace orvane::gallery {
 
@@ -30,7 +31,7 @@ bool refused(const QString& path, bool inspect) {
 PhotoSourcesDialog::PhotoSourcesDialog(const QStringList& roots, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(TITLE);
-    resize(700, 470);
+    theme::fit_to_screen(this, QSize(700, 470));
     setWindowModality(Qt::WindowModal);
     choose_folder = [this] { return QFileDialog::getExistingDirectory(this, TITLE); };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/platform_flags.h"
+#include "library/excluded_places.h"
 #include "library/file_system.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"
@@ -89,6 +90,7 @@ bool program_directory(const QString& path, bool inspect) {
         if (parts.size() >= 2 && WINDOWS_PROGRAM_FOLDERS.contains(parts[1].toCaseFolded()))
             return true;
     }
+    if (system_place(form) || private_place(form)) return true;
     if (!inspect) return false;
     if (has_sign(form)) return true;
     return holds_program_files(form);

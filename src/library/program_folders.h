@@ -23,8 +23,8 @@ using ProgramCache = QHash<QString, bool>;
 // parent).
 bool drive_root(const QString& path);
 
-// The path is a program or system folder. Without `inspect` only the name rules apply and the disk
-// is not touched. Throws FileSystemError when a sign cannot be tested for a reason other than its
+// The path is a program or system folder, or a private folder of the user or of this program
+// (excluded_places.h). Without `inspect` only the name rules apply and the disk is not touched. Throws FileSystemError when a sign cannot be tested for a reason other than its
 // absence.
 bool program_directory(const QString& path, bool inspect = true);
 

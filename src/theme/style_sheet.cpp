@@ -36,7 +36,7 @@ QMenu::item:disabled { color: #4a5d78; }
 QMenu::separator { height: 1px; background: {BORDER}; margin: 5px 6px; }
 QMenu::icon { padding-left: 8px; }
 #thumbStrip { background: {SURFACE}; border: none; border-top: 1px solid {BORDER}; }
-QListWidget#thumbStrip::item { border-radius: 8px; margin: 2px; padding: 2px; }
+QListWidget#thumbStrip::item { border-radius: 8px; margin: 1px; padding: 1px; border: 2px solid transparent; }
 QListWidget#thumbStrip::item:selected { background: rgba(43,217,254,0.18); border: 2px solid {CYAN}; }
 QListWidget#thumbStrip::item:hover { background: {SURFACE_2}; }
 QListView#gallery { background: {BG}; border: 1px solid {BORDER}; border-radius: 10px; padding: 8px; outline: none; }
@@ -77,6 +77,17 @@ QMessageBox { background: {SURFACE}; }
 QLabel#muted { color: {MUTED}; }
 QLabel#title { font-size: 26px; font-weight: 800; }
 QLabel#toast { background: rgba(13,27,46,0.92); border: 1px solid {BORDER}; border-radius: 10px; padding: 7px 14px; font-weight: 600; }
+QPushButton#primary:disabled { background: {SURFACE}; color: {MUTED}; border: 1px solid {BORDER}; }
+QAbstractItemView { background: {BG}; color: {TEXT}; alternate-background-color: {SURFACE}; selection-background-color: {SURFACE_2}; selection-color: {CYAN}; border: 1px solid {BORDER}; }
+QHeaderView::section { background: {SURFACE}; color: {MUTED}; border: none; border-right: 1px solid {BORDER}; border-bottom: 1px solid {BORDER}; padding: 4px 8px; }
+QAbstractItemView::indicator { width: 13px; height: 13px; border-radius: 4px; border: 1px solid {MUTED}; background: {BG}; }
+QAbstractItemView::indicator:checked { background: {CYAN}; border-color: {CYAN}; }
+QSpinBox::up-button, QDoubleSpinBox::up-button, QDateEdit::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; background: transparent; }
+QSpinBox::down-button, QDoubleSpinBox::down-button, QDateEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; border: none; background: transparent; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow { image: url(:/orvane/theme/arrow-up.svg); width: 10px; height: 6px; }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow, QComboBox::down-arrow { image: url(:/orvane/theme/arrow-down.svg); width: 10px; height: 6px; }
+QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent; }
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 )";
 
 QString build() {

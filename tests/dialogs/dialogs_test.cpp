@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -7,7 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +19,8 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "settings/settings.h"
+#include "theme/palette.h"
+#include "theme/style_sheet.h"
 
 using orvane::dialogs::AboutDialog;
 using orvane::dialogs::SettingsDialog;
@@ -133,6 +139,85 @@ TEST(AboutDialogTest, StatesTheExtensionCountAndTheFiveGroupsInOrder) {
     QStringList buttons;
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) buttons.append(b->text());
     EXPECT_EQ(buttons, (QStringList{"Abrir página do programa", "Fechar"}));
+}
+
+// The dialogs as the program shows them: Fusion under the application's style sheet.
+class StyledDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(orvane::theme::QSS);
+    }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+
+    QTemporaryDir dir;
+    Settings store{dir.filePath("configuracoes.ini")};
+};
+
+QColor centre_colour(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TEST_F(StyledDialogs, SaveIsPaintedAsThePrimaryButton) {
+    SettingsDialog dialog(store, {});
+    dialog.show();
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    const QColor save = centre_colour(*box->button(QDialogButtonBox::Ok));
+    // Halfway along the cyan to violet gradient, not the grey of a plain button.
+    EXPECT_NEAR(save.red(), (0x2b + 0x8b) / 2, 12);
+    EXPECT_NEAR(save.green(), (0xd9 + 0x5c) / 2, 12);
+    EXPECT_NEAR(save.blue(), (0xfe + 0xf6) / 2, 12);
+    EXPECT_EQ(centre_colour(*box->button(QDialogButtonBox::Cancel)),
+              QColor(QLatin1String(orvane::theme::SURFACE_2)));
+}
+
+// The dialog's content never lies over itself or under the buttons, whatever height it is given.
+void expect_apart(QDialog& dialog) {
+    auto* body = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->widget(), nullptr);
+    QList<QWidget*> parts;
+    for (QWidget* child : body->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) parts << child;
+    ASSERT_GE(parts.size(), 3);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                << parts[i]->metaObject()->className() << " " << i << " and " << j;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->parentWidget() == body->widget() || body->isAncestorOf(button)) continue;
+        const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(at)) << button->text().toStdString();
+        EXPECT_FALSE(body->geometry().intersects(at)) << button->text().toStdString();
+    }
+}
+
+TEST_F(StyledDialogs, BothDialogsFitTheScreenAndScrollRatherThanOverlap) {
+    SettingsDialog settings(store, {});
+    AboutDialog about;
+    for (QDialog* dialog : {static_cast<QDialog*>(&settings), static_cast<QDialog*>(&about)}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        QCoreApplication::processEvents();
+        const QSize available = dialog->screen()->availableGeometry().size();
+        EXPECT_LE(dialog->width(), available.width());
+        EXPECT_LE(dialog->height(), available.height());
+        expect_apart(*dialog);
+        // The body shows the dialog's own dark background, not a light one of its own.
+        QWidget* viewport = dialog->findChild<QScrollArea*>()->viewport();
+        const QImage shot = dialog->grab().toImage();
+        const QPoint corner = viewport->mapTo(dialog, QPoint(2, viewport->height() - 3));
+        EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()),
+                  QColor(QLatin1String(orvane::theme::SURFACE)));
+        // A screen far smaller than the content: the body scrolls, the buttons stay in view.
+        dialog->resize(dialog->minimumWidth(), 280);
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->height(), 280);
+        expect_apart(*dialog);
+    }
 }
 
 }  // namespace

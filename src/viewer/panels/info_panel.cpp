@@ -9,6 +9,7 @@
 
 #include "theme/icons.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/panels/value_label.h"
 
 namespace orvane::viewer {
 
@@ -71,12 +72,7 @@ void InfoPanel::add_section(const decoders::InfoSection& section) {
         auto* key = new QLabel(label, body);
         key->setObjectName(QStringLiteral("key"));
         grid->addWidget(key, row, 0, Qt::AlignTop | Qt::AlignLeft);
-        auto* text = new QLabel(value, body);
-        text->setObjectName(QStringLiteral("value"));
-        text->setWordWrap(true);
-        text->setTextFormat(Qt::PlainText);  // values come from the file: never markup
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(text, row, 1);
+        grid->addWidget(new ValueLabel(value, body), row, 1);
         ++row;
     }
     info_layout_->addLayout(grid);

@@ -111,6 +111,10 @@ void ThumbStrip::sync() {
     }
 }
 
+void ThumbStrip::centre_current() {
+    if (QListWidgetItem* current = currentItem()) scrollToItem(current, PositionAtCenter);
+}
+
 void ThumbStrip::request_visible() {
     const int n = count();
     if (state_.closing() || !isVisible() || state_.files().isEmpty() || n == 0) return;
@@ -218,6 +222,8 @@ bool ThumbStrip::viewportEvent(QEvent* event) {
 
 void ThumbStrip::showEvent(QShowEvent* event) {
     QListWidget::showEvent(event);
+    // While hidden the strip has no width to centre in: the current entry is centred once shown.
+    centre_current();
     thumb_timer_.start();
 }
 

@@ -38,6 +38,8 @@ class ThumbStrip : public QListWidget {
     void rebuild();
     // Selects and centres the window's current entry, then schedules the visible thumbnails.
     void sync();
+    // Scrolls so that the current entry is in the middle of the strip.
+    void centre_current();
     // Starts tasks for the visible items and six of margin on each side, centre first.
     void request_visible();
     // Handler of ViewerSignals::thumb.

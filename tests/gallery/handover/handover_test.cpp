@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -24,14 +25,17 @@ class HandoverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(data.isValid());
-        app::set_data_dir_override(data.path());
+        // The photos lie beside the program's data directory: nothing inside it is catalogued.
+        const QString own = data.filePath(QStringLiteral("dados"));
+        ASSERT_TRUE(QDir().mkpath(own));
+        app::set_data_dir_override(own);
         for (int i = 0; i < 4; ++i)
             photos << write_photo(data.filePath(QStringLiteral("fotos/f%1.jpg").arg(i)));
-        library::Library library(data.filePath(QStringLiteral("biblioteca.sqlite3")));
+        library::Library library(QDir(own).filePath(QStringLiteral("biblioteca.sqlite3")));
         library.configure_sources({data.filePath(QStringLiteral("fotos"))});
         library.scan({data.filePath(QStringLiteral("fotos"))});
-        auto settings =
-            std::make_unique<viewer::Settings>(data.filePath(QStringLiteral("configuracoes.ini")));
+        auto settings = std::make_unique<viewer::Settings>(
+            QDir(own).filePath(QStringLiteral("configuracoes.ini")));
         settings->set(QStringLiteral("check_updates"), false);  // no manifest request from a test
         w = std::make_unique<viewer::MainWindow>(std::move(settings));
     }

@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <QTreeWidget>
+#include <functional>
 
 #include "gallery/duplicates_window.h"
 #include "gallery/filter_bar.h"
@@ -88,6 +90,23 @@ TEST(LibraryFigures, SummaryLinesOfFormatsFoldersAndVolumes) {
               QStringLiteral("— unidade indisponível"));
 }
 
+TEST(LibraryFigures, UsedSpaceLeavesOutTheFreeBlocksKeptForTheSystem) {
+    constexpr qint64 GIB = qint64(1) << 30;
+    struct Case {
+        gallery::VolumeSpace space;
+        const char* line;
+    };
+    const Case cases[] = {
+        // 5 % kept for the system: free for the system 70, for the user 60.
+        {{200 * GIB, 70 * GIB, 60 * GIB},
+         "/ — 130.0 GiB usados · 60.0 GiB livres · 200.0 GiB total"},
+        {{4 * GIB, 4 * GIB, 4 * GIB}, "/ — 0.0 B usados · 4.0 GiB livres · 4.0 GiB total"},
+        {{GIB, 0, 0}, "/ — 1.0 GiB usados · 0.0 B livres · 1.0 GiB total"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gallery::volume_text(QStringLiteral("/"), c.space), QString::fromUtf8(c.line));
+}
+
 TEST_F(GalleryTest, ClearingTheCacheDeletesEveryThumbnailAndCardsAskAgain) {
     make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 3);
     catalogue({QStringLiteral("Pictures")});
@@ -108,11 +127,14 @@ TEST_F(GalleryTest, ClearingTheCacheDeletesEveryThumbnailAndCardsAskAgain) {
     EXPECT_TRUE(g->model->suspended);
     EXPECT_FALSE(m.clear_button->isEnabled());
     ASSERT_TRUE(wait_for([&] { return !m.working; }));
-    // The statistics that follow may already have replaced the text.
     ASSERT_GE(shown.count(), 2);
-    EXPECT_EQ(shown[1].first().toString(),
-              QStringLiteral("120 miniaturas removidas · 0 falhas. "
-                             "As prévias serão recriadas ao navegar."));
+    const QString result = QStringLiteral(
+        "120 miniaturas removidas · 0 falhas. As prévias serão recriadas ao navegar.");
+    EXPECT_EQ(shown[1].first().toString(), result);
+    // The figures that follow keep the result readable.
+    ASSERT_TRUE(wait_for([&] { return m.summary->toPlainText().contains("(0 arquivos)"); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(m.status->text().startsWith(result)) << m.status->text().toStdString();
     EXPECT_FALSE(g->model->suspended);
     EXPECT_EQ(g->model->icons.size(), 0);
     EXPECT_EQ(g->model->generation, generation + 1) << "every card asks again";
@@ -148,6 +170,58 @@ TEST_F(GalleryTest, RemovingASourceForgetsItsRowsAndKeepsItsFiles) {
     EXPECT_EQ(g->filters->folder->count(), 2);
     EXPECT_EQ(m.sources->count(), 1);
     for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path));
+}
+
+// Removes the source `root` through the manager and waits for the figures that follow.
+void remove_through_manager(LibraryManager& m, const QString& root) {
+    ASSERT_TRUE(wait_for([&] { return manager_idle(m); }));
+    const QList<QListWidgetItem*> found = m.sources->findItems(root, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << root.toStdString();
+    m.sources->setCurrentItem(found.first());
+    m.remove_button->click();
+    ASSERT_TRUE(wait_for([&] { return !m.working && m.sources->count() > 0; }));
+    ASSERT_TRUE(wait_for([&] { return m.status->text().contains("Dados atualizados"); }));
+}
+
+TEST_F(GalleryTest, RemovingTheSourceThatIsTheFolderFilterShowsTheRestAndTheResultStays) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("a"), 4);
+    make_photos(QStringLiteral("Imagens"), QStringLiteral("b"), 2);
+    catalogue({QStringLiteral("Pictures"), QStringLiteral("Imagens")});
+    open_gallery();
+    QComboBox* folder = g->filters->folder;
+    folder->setCurrentIndex(folder->findData(home("Pictures")));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(g->total, 4);
+    g->manage_library();
+    LibraryManager& m = *g->manager;
+    remove_through_manager(m, home("Pictures"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(folder->currentIndex(), 0);
+    EXPECT_EQ(g->total, 2);
+    EXPECT_EQ(g->model->rowCount(), 2);
+    EXPECT_TRUE(m.status->text().startsWith(
+        QStringLiteral("Fonte removida: 4 registros retirados; arquivos originais preservados.")))
+        << m.status->text().toStdString();
+}
+
+TEST_F(GalleryTest, RemovingAStoredDriveSourceLetsQueriesRunAgain) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("praia"), 2);
+    catalogue({QStringLiteral("Pictures")});
+    {
+        library::Library library(database());
+        library::Connection db = library.connect();
+        db.execute("INSERT INTO roots(path) VALUES('/')");
+    }
+    open_gallery(false);
+    ASSERT_TRUE(wait_for([&] { return g->library != nullptr; }));
+    ASSERT_TRUE(g->sources_need_review);
+    g->manage_library();
+    LibraryManager& m = *g->manager;
+    remove_through_manager(m, QStringLiteral("/"));
+    EXPECT_FALSE(g->sources_need_review);
+    ASSERT_TRUE(settled());
+    EXPECT_GT(g->query_id, 0);
+    EXPECT_EQ(g->total, 2);
 }
 
 TEST_F(GalleryTest, ManagerJobsWaitForTheScan) {
@@ -196,7 +270,7 @@ TEST_F(GalleryTest, DuplicateSearchFindsIdenticalFiles) {
     EXPECT_TRUE(revealed.isEmpty()) << "a group row is not a file";
 }
 
-TEST_F(GalleryTest, ClosingTheManagerCancelsTheSearch) {
+TEST_F(GalleryTest, EveryWayOfClosingTheManagerCancelsTheSearch) {
     const QStringList photos = make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 1);
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(QFile::copy(photos[0], home(QStringLiteral("Pictures/c%1.jpg").arg(i))));
@@ -204,15 +278,25 @@ TEST_F(GalleryTest, ClosingTheManagerCancelsTheSearch) {
     open_gallery();
     g->manage_library();
     LibraryManager& m = *g->manager;
-    ASSERT_TRUE(wait_for([&] { return manager_idle(m); }));
-    m.find_duplicates();
-    EXPECT_TRUE(m.cancel_button->isEnabled());
-    m.close();
-    EXPECT_FALSE(m.isVisible());
-    ASSERT_TRUE(wait_for([&] { return !m.working && m.duplicates_dialog; }));
-    EXPECT_TRUE(
-        m.duplicates_dialog->heading->text().startsWith(QStringLiteral("Análise interrompida")));
-    EXPECT_FALSE(m.cancel_button->isEnabled());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close", [&] { m.close(); }},
+        {"Esc", [&] { QTest::keyClick(&m, Qt::Key_Escape); }},
+        {"reject", [&] { m.reject(); }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        m.show();
+        ASSERT_TRUE(wait_for([&] { return manager_idle(m); }));
+        if (m.duplicates_dialog) delete m.duplicates_dialog.data();
+        m.find_duplicates();
+        EXPECT_TRUE(m.cancel_button->isEnabled());
+        close();
+        EXPECT_FALSE(m.isVisible());
+        ASSERT_TRUE(wait_for([&] { return !m.working && m.duplicates_dialog; }));
+        EXPECT_TRUE(m.duplicates_dialog->heading->text().startsWith(
+            QStringLiteral("Análise interrompida")));
+        EXPECT_FALSE(m.cancel_button->isEnabled());
+    }
 }
 
 library::DuplicateResult groups_of(const QList<int>& sizes) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QThreadPool>
@@ -282,6 +283,51 @@ TEST_F(GalleryTest, SidebarAndBannerFollowTheWindowSize) {
         EXPECT_EQ(g->sidebar->isVisible(), c.sidebar) << c.width << "x" << c.height;
         EXPECT_EQ(g->hero->isVisible(), c.banner) << c.width << "x" << c.height;
     }
+}
+
+// No two of the visible widgets overlap, and each has at least the height it needs.
+void expect_legible(const QList<QWidget*>& widgets) {
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        QWidget* a = widgets[i];
+        EXPECT_GE(a->height(), a->minimumSizeHint().height()) << a->metaObject()->className();
+        for (qsizetype j = i + 1; j < widgets.size(); ++j)
+            EXPECT_FALSE(a->geometry().intersects(widgets[j]->geometry()))
+                << a->metaObject()->className() << " " << i << " over "
+                << widgets[j]->metaObject()->className() << " " << j;
+    }
+}
+
+QList<QWidget*> visible_children(QWidget* parent) {
+    QList<QWidget*> out;
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow()) out << child;
+    return out;
+}
+
+TEST_F(GalleryTest, AtTheMinimumSizeTheDatePanelAndOneRowOfCardsStayLegible) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 6);
+    catalogue({QStringLiteral("Pictures")});
+    open_gallery();
+    g->show();
+    g->resize(g->minimumSize());
+    g->filters->advanced_button->setChecked(true);
+    QTest::qWait(50);
+    ASSERT_EQ(g->size(), QSize(650, 480));
+    ASSERT_TRUE(g->filters->advanced->isVisible());
+    // The page's rows, the rows of the filter bar and the date panel's fields.
+    expect_legible(visible_children(g->filters->parentWidget()));
+    expect_legible(visible_children(g->filters));
+    expect_legible(visible_children(g->filters->advanced));
+    EXPECT_GE(g->view->viewport()->height(), g->view->gridSize().height());
+}
+
+TEST_F(GalleryTest, TheWindowOpensWithinTheScreen) {
+    open_gallery();
+    const QSize available = g->screen()->availableGeometry().size();
+    EXPECT_LE(g->width(), available.width());
+    EXPECT_LE(g->height(), available.height());
+    EXPECT_GE(g->width(), g->minimumWidth());
+    EXPECT_GE(g->height(), g->minimumHeight());
 }
 
 TEST_F(GalleryTest, CardsShareTheViewportWidth) {

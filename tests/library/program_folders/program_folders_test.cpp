@@ -8,6 +8,7 @@
 #include "library/library_error.h"
 #include "library/program_folders.h"
 #include "library/schema.h"
+#include "support/env_guard.h"
 
 namespace orvane::library {
 namespace {
@@ -55,10 +56,72 @@ TEST(ProgramDirectoryNames, SkipNamesAnywhereInThePathWithoutTouchingTheDisk) {
         {"/home/ana/fotos", false},
         {"/home/ana/appdata2", false},
         // The Windows top-level rule does not apply here.
-        {"/dev/fotos", false},
+        {"/msys64/fotos", false},
         {"/qt/fotos", false},
     };
     for (const Case& c : cases) EXPECT_EQ(program_directory(c.path, false), c.program) << c.path;
+}
+
+TEST(SystemAndPrivatePlaces, RefusedByNameWithoutTouchingTheDisk) {
+    struct Case {
+        const char* path;
+        bool refused;
+    };
+    const testing::EnvGuard state("XDG_STATE_HOME", "/home/ana/.local/state");
+    const testing::EnvGuard data("XDG_DATA_HOME", QByteArray());
+    {
+        const testing::EnvGuard home("HOME", "/home/ana");
+        const testing::EnvGuard cache("XDG_CACHE_HOME", QByteArray());
+        const Case cases[] = {
+            {"/usr", true},
+            {"/usr/share/icons/hicolor", true},
+            {"/etc", true},
+            {"/var/lib/fotos", true},
+            {"/proc/1", true},
+            {"/sys/class", true},
+            {"/dev/fotos", true},
+            {"/boot/grub", true},
+            {"/run/user/1000", true},
+            {"/bin", true},
+            {"/sbin", true},
+            {"/lib", true},
+            {"/lib64/x", true},
+            {"/libx32", true},
+            {"/home/ana/.local/state/orvane-photos", true},
+            {"/home/ana/.local/state/orvane-photos/miniaturas", true},
+            {"/home/ana/.local/share/Trash/files", true},
+            {"/home/ana/.cache", true},
+            {"/home/ana/.cache/thumbnails/large", true},
+            {"/mnt/disco/.Trash-1000/files", true},
+            {"/media/ana/USB/.Trash/1000", true},
+            // Removable drives, other trees and look-alike names are photo places.
+            {"/run/media/ana/CAMERA/DCIM", false},
+            {"/usr2/fotos", false},
+            {"/srv/fotos", false},
+            {"/media/ana/USB/DCIM", false},
+            {"/mnt/fotos", false},
+            {"/home/ana/usr", false},
+            {"/home/ana/.local/state", false},
+            {"/home/ana/.local/share/Trashy", false},
+            {"/home/ana/Fotos/.trash_antigas", false},
+            {"/home/ana/Fotos", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(program_directory(c.path, false), c.refused) << c.path;
+    }
+    {
+        // A home kept in a system tree, and a cache home of its own.
+        const testing::EnvGuard home("HOME", "/var/home/ana");
+        const testing::EnvGuard cache("XDG_CACHE_HOME", "/srv/cache");
+        const Case cases[] = {
+            {"/var/home/ana/Fotos", false},
+            {"/var/home/bia/Fotos", true},
+            {"/srv/cache/miniaturas", true},
+            {"/home/ana/.cache/x", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(program_directory(c.path, false), c.refused) << c.path;
+    }
 }
 
 TEST_F(ProgramFolders, SignFilesMakeAProgramFolder) {

@@ -17,6 +17,7 @@
 #include "library/library_error.h"
 #include "library/scanner.h"
 #include "library/short_texts.h"
+#include "support/env_guard.h"
 
 // Every open() of the catalogue's own code passes through here: while a folder is watched, its
 // first opening runs the watched action once, on the lister's thread, before it is listed.
@@ -176,6 +177,30 @@ TEST_F(Scan, DrivesProgramFoldersAndMissingFoldersAreRefused) {
     EXPECT_EQ(result.errors, 4);
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(library.roots(), QStringList({root()}));
+}
+
+TEST_F(Scan, TheProgramsDataTrashesCachesAndSystemTreesAreNeverCatalogued) {
+    // The temporary folder plays the user's home, holding the program's data directory.
+    const testing::EnvGuard home("HOME", base.toUtf8());
+    const testing::EnvGuard state("XDG_STATE_HOME", (base + "/.local/state").toUtf8());
+    const testing::EnvGuard data("XDG_DATA_HOME", QByteArray());
+    const testing::EnvGuard cache("XDG_CACHE_HOME", QByteArray());
+    put("a.jpg");
+    for (const char* skipped :
+         {".local/state/orvane-photos/miniaturas/0f3a.jpg", ".local/share/Trash/files/apagada.jpg",
+          ".cache/thumbnails/b.jpg", "pendrive/.Trash-1000/files/c.jpg", "pendrive/.Trash/d.jpg"})
+        write_file(base + "/" + skipped, library_fixture("no_exif.jpg"));
+    // Every rescan of the home finds the same photo, never the program's thumbnails of it.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(scan({base}).count, 1);
+        EXPECT_EQ(row_count(library), 1);
+    }
+    EXPECT_TRUE(has_row(library, path("a.jpg")));
+    const ScanResult refused = scan({"/etc", base + "/.cache", base + "/.local/share/Trash"});
+    EXPECT_EQ(refused.errors, 3);
+    EXPECT_EQ(refused.count, 0);
+    EXPECT_EQ(library.roots(), QStringList({base}));
 }
 
 TEST_F(Scan, VanishedFilesAndFoldersArePruned) {

@@ -2,20 +2,25 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "support/test_paths.h"
+#include "theme/palette.h"
+#include "theme/style_sheet.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/panels/info_panel.h"
 #include "viewer/panels/thumb_strip.h"
+#include "viewer/panels/value_label.h"
 #include "viewer/window/viewer_actions.h"
 #include "window_fixture.h"
 
@@ -223,6 +228,49 @@ TEST_F(StripTest, TheStripShowsOnlyWithSeveralEntriesAndItsActionOn) {
     EXPECT_TRUE(w->settings()->get_bool("show_info"));
 }
 
+TEST_F(StripTest, TurningTheStripOnCentresTheCurrentEntry) {
+    // Off since the last session: the strip has never been shown in this window.
+    w->actions()->a_thumbs->setChecked(false);
+    w->resize(1200, 800);
+    w->show();
+    list(300, 220);
+    w->update_ui_state();
+    w->sync_strip();
+    ASSERT_FALSE(w->strip()->isVisible());
+    w->actions()->a_thumbs->setChecked(true);
+    ASSERT_TRUE(w->strip()->isVisible());
+    QTest::qWait(20);
+    const QRect current = w->strip()->visualItemRect(w->strip()->item(220));
+    EXPECT_NEAR(current.center().x(), w->strip()->viewport()->width() / 2, 108);
+}
+
+TEST_F(StripTest, TheSelectedItemsFrameIsWholeAroundAFullBoxThumbnail) {
+    qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    qApp->setStyleSheet(orvane::theme::QSS);
+    w->resize(1200, 800);
+    w->show();
+    list(3, 1);
+    w->update_ui_state();
+    w->sync_strip();
+    QPixmap white(96, 72);
+    white.fill(Qt::white);
+    w->strip()->item(1)->setIcon(QIcon(white));
+    QTest::qWait(20);
+    const QImage shot = w->strip()->viewport()->grab().toImage();
+    const QRect item = w->strip()->visualItemRect(w->strip()->item(1));
+    const QColor cyan(QLatin1String(orvane::theme::CYAN));
+    const int x = item.center().x();
+    const int y = item.center().y();
+    // One pixel inside the outer edge on each side: the border, never the thumbnail.
+    for (const QPoint at : {QPoint(x, item.top() + 2), QPoint(x, item.bottom() - 2),
+                            QPoint(item.left() + 2, y), QPoint(item.right() - 2, y)}) {
+        EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()), cyan)
+            << at.x() << "," << at.y() << " in " << item.x() << "," << item.y() << " "
+            << item.width() << "x" << item.height();
+    }
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(StripTest, ClickingAnItemGoesThere) {
     w->show();
     const QString a = copy("red.png", "a.png", "two");
@@ -326,6 +374,63 @@ TEST_F(InfoPanelTest, ARecordWithoutSectionsShowsTheFileNameAndNoTime) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panel_texts(w->info_panel()).isEmpty());
     EXPECT_EQ(w->info_panel()->info_layout()->count(), 1);  // the stretch
+}
+
+TEST_F(InfoPanelTest, LongValuesWithoutSpacesWrapInsideThePanelAndTheMapButtonStaysInside) {
+    const QString name =
+        QString("IMG_") + QString("20240517T101530_Tiradentes_Centro").repeated(4) + ".jpg";
+    const QString folder_path = "/home/ana/" + QString("Viagem_Minas_Gerais_2024").repeated(5);
+    auto record = std::make_shared<ViewerRecord>();
+    record->path = folder_path + "/" + name;
+    record->load_ms = 12;
+    record->info = {{"Arquivo", {{"Nome", name}, {"Pasta", folder_path}, {"Tamanho", "1,2 MB"}}},
+                    {"Câmera", {{"Modelo", "Canon EOS 5D Mark IV com lente zoom"}}}};
+    record->gps = GpsPosition{-21.1357, -44.2614};
+    w->resize(1200, 800);
+    w->actions()->a_info->setChecked(true);
+    w->show();
+    w->fill_info(record);
+    QTest::qWait(50);
+
+    QWidget* body = w->info_panel()->widget();
+    ASSERT_LE(body->width(), w->info_panel()->viewport()->width());
+    const QRect inside = body->contentsRect().marginsRemoved(body->layout()->contentsMargins());
+    const QList<orvane::viewer::ValueLabel*> values =
+        body->findChildren<orvane::viewer::ValueLabel*>();
+    ASSERT_EQ(values.size(), 4);
+    for (orvane::viewer::ValueLabel* value : values) {
+        EXPECT_TRUE(inside.contains(value->geometry())) << value->value().toStdString();
+        // The label is tall enough for every line its text wraps to.
+        EXPECT_GE(value->height(), value->heightForWidth(value->width()));
+    }
+    QPushButton* map = body->findChild<QPushButton*>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(inside.contains(map->geometry()));
+    EXPECT_GE(map->width(), map->sizeHint().width());
+    // What is copied is the value as the file holds it, whatever the wrapping inserted.
+    EXPECT_EQ(values[0]->copied_text(), name);
+    values[0]->setSelection(0, 15);  // eight characters and the seven marks between them
+    EXPECT_EQ(values[0]->copied_text(), name.left(4) + "2024");
+}
+
+TEST(Breakable, LongRunsGetBreakMarksBetweenWholeCharacters) {
+    struct Case {
+        QString text;
+        QString expected;  // "|" stands for a break mark
+    };
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");
+    const Case cases[] = {
+        {"Canon EOS 5D", "Canon EOS 5D"},  // short words wrap at spaces only
+        {"abcde", "abcde"},
+        {"abcdefgh xy", "a|b|c|d|e|f|g|h xy"},
+        {family + family + family + "abcde", family + "|" + family + "|" + family + "|a|b|c|d|e"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        QString expected = c.expected;
+        expected.replace("|", QChar(0x200B));
+        EXPECT_EQ(orvane::viewer::breakable(c.text, 5), expected) << c.text.toStdString();
+    }
 }
 
 }  // namespace
