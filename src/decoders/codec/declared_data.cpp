@@ -1,5 +1,7 @@
 #include "decoders/codec/declared_data.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 namespace orvane::decoders {
@@ -53,7 +55,9 @@ bool xbm_data_missing(const QByteArray& head, qint64 file_size) {
 // A JPEG cut at or just after its first scan header: every header, next to no coded data. Readers
 // that tolerate a cut file would show the declared size as one flat grey picture.
 bool jpeg_data_missing(const QByteArray& head, qint64 file_size) {
+    // Each 8 x 8 block codes in two bits at the least; a tiny picture may hold only a few bytes.
     constexpr qint64 MIN_SCAN_BYTES = 64;
+    qint64 blocks = 0;
     qsizetype pos = 2;
     while (pos + 4 <= head.size()) {
         if (quint8(head[pos]) != 0xFF) return false;
@@ -65,7 +69,15 @@ bool jpeg_data_missing(const QByteArray& head, qint64 file_size) {
         if (marker == 0xD9) return true;  // an end before any scan
         const int length = (quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]);
         if (length < 2) return false;
-        if (marker == 0xDA) return file_size - qint64(pos + 2 + length) < MIN_SCAN_BYTES;
+        const bool frame_header =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame_header && pos + 9 <= head.size()) {
+            const qint64 height = (quint8(head[pos + 5]) << 8) | quint8(head[pos + 6]);
+            const qint64 width = (quint8(head[pos + 7]) << 8) | quint8(head[pos + 8]);
+            blocks = ((width + 7) / 8) * ((height + 7) / 8);
+        }
+        if (marker == 0xDA)
+            return file_size - qint64(pos + 2 + length) < std::min(MIN_SCAN_BYTES, blocks / 4);
         pos += 2 + length;
     }
     // The headers run past the head (large metadata) or stop before any scan.
