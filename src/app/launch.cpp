@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "base/log.h"
 #include "base/resource.h"
+#include "base/termination_signals.h"
 #include "decoders/codec_module.h"
 #include "settings/settings.h"
 #include "theme/style_sheet.h"
@@ -55,6 +57,8 @@ int launch(int argc, char** argv, const QStringList& paths) {
     QCoreApplication::setApplicationName(QStringLiteral("Orvane Photos"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brenvik"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane-photos"));
+    // Qt's own dialogs and buttons speak the interface's language too.
+    install_qt_translations(app);
     // With a photo to show, the codec libraries are loaded on a worker once its quick picture is
     // on the way: the first decode calls for them anyway, and they are not needed to paint a JPEG.
     if (paths.isEmpty()) decoders::preload_codec_module();
@@ -96,6 +100,13 @@ int launch(int argc, char** argv, const QStringList& paths) {
     // The first photo is painted before its full decode.
     window.loader()->set_quick_first_paint(true, std::move(early));
     if (instance) instance->serve(&window);
+    // SIGTERM and SIGINT end the program as "Sair" (Ctrl+Q) does: the window closes once the
+    // interface thread is free, so a save under way is finished (or rolled back) first.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.show();
 
     // Read and cleared before anything opens, so a resume that fails is not tried again.

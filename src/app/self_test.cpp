@@ -1,6 +1,7 @@
 #include "app/self_test.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -87,14 +88,16 @@ int selftest(int argc, char** argv, const QStringList& paths) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::FILE* out = stdout;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> report(nullptr, &std::fclose);
-    if (!has_standard_output()) {
-        const QByteArray name =
-            QFile::encodeName(QDir(data_dir()).filePath(QStringLiteral("autoteste.txt")));
-        report.reset(std::fopen(name.constData(), "w"));
-        if (!report) return 1;
-        out = report.get();
-    }
     try {
+        // Without standard output the report goes to the data directory.
+        if (!has_standard_output()) {
+            const QString name = QDir(data_dir()).filePath(QStringLiteral("autoteste.txt"));
+            report.reset(std::fopen(QFile::encodeName(name).constData(), "w"));
+            if (!report)
+                throw std::runtime_error("não foi possível criar o relatório " +
+                                         name.toStdString() + ": " + std::strerror(errno));
+            out = report.get();
+        }
         int app_argc = std::min(argc, 1);
         QApplication app(app_argc, argv);
         bool network = false;
@@ -102,7 +105,10 @@ int selftest(int argc, char** argv, const QStringList& paths) {
             if (std::strcmp(argv[i], "--selftest-network") == 0) network = true;
         return run_selftest(paths, out, network);
     } catch (...) {
-        write(out, describe_failure(std::current_exception()) + QLatin1Char('\n'));
+        // Standard error when there is neither standard output nor a report to hold it.
+        const bool nowhere = out == stdout && !has_standard_output();
+        write(nowhere ? stderr : out,
+              describe_failure(std::current_exception()) + QLatin1Char('\n'));
         return 1;
     }
 }

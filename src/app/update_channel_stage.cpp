@@ -4,9 +4,6 @@
 #include <stdexcept>
 
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,12 +30,7 @@ void check_update_channel(std::FILE* out, const QUrl& manifest_url, const QSslCo
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error(reply->errorString().toStdString());
 
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &error);
-    if (doc.isNull())
-        throw std::runtime_error("manifesto inválido: " + error.errorString().toStdString());
-    const QJsonValue manifest = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    updater::parse_update(manifest, QStringLiteral("0.0.0"), updater::running_system(),
+    updater::parse_update(reply->readAll(), QStringLiteral("0.0.0"), updater::running_system(),
                           updater::UpdateChannel::at(manifest_url));
 
     std::fputs("canal HTTPS: OK\n", out);

@@ -2,34 +2,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include "base/log.h"
+#include "base/raised_stack.h"
+#include "base/stack_text.h"
 
 namespace orvane::app {
 namespace {
 
-QString demangle(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    QString text = QString::fromLatin1(status == 0 && readable ? readable : name);
-    std::free(readable);
-    return text;
-}
-
-QString stack_text() {
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    char** symbols = backtrace_symbols(frames, count);
-    QString text = QStringLiteral("Traceback (most recent call last):");
-    for (int i = count - 1; i >= 0; --i) {
-        text += QStringLiteral("\n  ") + QString::fromLocal8Bit(symbols ? symbols[i] : "?");
-    }
-    std::free(symbols);
-    return text;
+// The thrown object's own address (libstdc++ keeps exactly that pointer in an exception_ptr).
+const void* thrown_object(const std::exception_ptr& failure) {
+#if defined(__GLIBCXX__)
+    static_assert(sizeof(std::exception_ptr) == sizeof(void*));
+    const void* object = nullptr;
+    std::memcpy(&object, &failure, sizeof object);
+    return object;
+#else
+    (void)failure;
+    return nullptr;
+#endif
 }
 
 std::terminate_handler previous_handler = nullptr;
@@ -47,12 +42,15 @@ QString describe_failure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        what = demangle(typeid(e).name()) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        what = demangled(typeid(e).name()) + QStringLiteral(": ") + QString::fromUtf8(e.what());
     } catch (...) {
         const std::type_info* type = abi::__cxa_current_exception_type();
-        what = type ? demangle(type->name()) : QStringLiteral("exceção desconhecida");
+        what = type ? demangled(type->name()) : QStringLiteral("exceção desconhecida");
     }
-    return stack_text() + QLatin1Char('\n') + what;
+    // Where it was thrown; failing that (a throw not recorded), where it was caught.
+    QString stack = raised_stack(thrown_object(failure));
+    if (stack.isEmpty()) stack = current_stack();
+    return stack + QLatin1Char('\n') + what;
 }
 
 void report_unhandled(std::exception_ptr failure) {

@@ -6,7 +6,8 @@
 
 namespace orvane::app {
 
-// "<type>: <message>" followed by the stack of the place that caught it.
+// The stack of the place that threw the failure (of the place that caught it when that is not
+// known), followed by "<type>: <message>".
 QString describe_failure(std::exception_ptr failure);
 
 // Logs "erro não tratado:" with the description on "orvanephotos" at ERROR level, then hands the

@@ -4,6 +4,7 @@
 #include "decoders/prepare.h"
 #include "decoders/thumbnail.h"
 #include "viewer/saving/image_writer.h"
+#include "viewer/saving/in_place_edit.h"
 #include "viewer/saving/in_place_save.h"
 #include "viewer/saving/save_options.h"
 
@@ -30,9 +31,15 @@ decoders::ExifFacts CodecProvider::exif_facts(const QString& path) const {
 
 void CodecProvider::write_image(const QImage& image, const QString& encoder,
                                 const QString& path) const {
+    write_resized(image, {}, encoder, path);
+}
+
+void CodecProvider::write_resized(const QImage& image, QSize size, const QString& encoder,
+                                  const QString& path) const {
     initialize();
-    const viewer::SavePlan plan =
-        viewer::save_options(encoder, decoders::qimage_to_raster(image).image());
+    vips::VImage pixels = decoders::qimage_to_raster(image).image();
+    if (!size.isEmpty() && size != image.size()) pixels = viewer::resample(pixels, size);
+    const viewer::SavePlan plan = viewer::save_options(encoder, pixels);
     viewer::write_image(plan.image, encoder, plan.options, path);
 }
 
@@ -41,6 +48,19 @@ bool CodecProvider::save_turned(const QString& path, int rotation, bool flip_h, 
     initialize();
     return viewer::save_turned(path, rotation, flip_h, flip_v, allow_lossless) ==
            viewer::SaveRoute::Lossless;
+}
+
+bool CodecProvider::save_cropped(const QString& path, const QRect& rect, int rotation, bool flip_h,
+                                 bool flip_v, bool allow_lossless) const {
+    initialize();
+    return viewer::save_cropped(path, rect, rotation, flip_h, flip_v, allow_lossless) ==
+           viewer::SaveRoute::Lossless;
+}
+
+void CodecProvider::save_resized(const QString& path, QSize size, int rotation, bool flip_h,
+                                 bool flip_v) const {
+    initialize();
+    viewer::save_resized(path, size, rotation, flip_h, flip_v);
 }
 
 }  // namespace orvane::codecs

@@ -16,6 +16,12 @@ class CodecProvider final : public decoders::CodecModule {
                      const QString& path) const override;
     bool save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
                      bool allow_lossless) const override;
+    bool save_cropped(const QString& path, const QRect& rect, int rotation, bool flip_h,
+                      bool flip_v, bool allow_lossless) const override;
+    void save_resized(const QString& path, QSize size, int rotation, bool flip_h,
+                      bool flip_v) const override;
+    void write_resized(const QImage& image, QSize size, const QString& encoder,
+                       const QString& path) const override;
 };
 
 }  // namespace orvane::codecs

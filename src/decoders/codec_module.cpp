@@ -48,6 +48,15 @@ class MissingCodecs final : public CodecModule {
     bool save_turned(const QString&, int, bool, bool, bool) const override {
         throw std::runtime_error(reason_.toStdString());
     }
+    bool save_cropped(const QString&, const QRect&, int, bool, bool, bool) const override {
+        throw std::runtime_error(reason_.toStdString());
+    }
+    void save_resized(const QString&, QSize, int, bool, bool) const override {
+        throw std::runtime_error(reason_.toStdString());
+    }
+    void write_resized(const QImage&, QSize, const QString&, const QString&) const override {
+        throw std::runtime_error(reason_.toStdString());
+    }
 
   private:
     QString reason_;

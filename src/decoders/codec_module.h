@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "base/log.h"
@@ -32,6 +34,16 @@ class CodecModule {
     // the compressed data was turned without loss. Throws std::exception with a message.
     virtual bool save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
                              bool allow_lossless) const = 0;
+    // Crops the file in place to rect, given in the image as the view shows it (its turn
+    // applied); true when a JPEG was cropped in its compressed form. Throws std::exception.
+    virtual bool save_cropped(const QString& path, const QRect& rect, int rotation, bool flip_h,
+                              bool flip_v, bool allow_lossless) const = 0;
+    // Resizes the file in place to size (as the view shows it). Throws std::exception.
+    virtual void save_resized(const QString& path, QSize size, int rotation, bool flip_h,
+                              bool flip_v) const = 0;
+    // write_image of image resampled to size first (Lanczos 3).
+    virtual void write_resized(const QImage& image, QSize size, const QString& encoder,
+                               const QString& path) const = 0;
 };
 
 // What the program gives a loaded module: the sink of its log records.

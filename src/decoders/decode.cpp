@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "base/log.h"
+#include "base/regular_file.h"
 #include "decoders/codec/codec_errors.h"
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec/library_messages.h"
@@ -114,11 +115,31 @@ void initialize_decoders() {
     });
 }
 
+namespace {
+
+// The record of a file no loader could read, its loaders' failures on one INFO line.
+Decoded failed_record(const QString& path, const QString& user_text, const QStringList& failures) {
+    Decoded failed;
+    failed.path = path;
+    failed.error = user_text.isEmpty()
+                       ? QStringLiteral("Formato não reconhecido ou arquivo danificado.")
+                       : user_text;
+    log().info(
+        QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
+    return failed;
+}
+
+}  // namespace
+
 Decoded decode(const QString& path, const DecodeOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     const DecodingScope scope(path, options.cancel);
     QStringList failures;
     QString user_text;
+    // Only a regular file is ever opened: a pipe or a device would hold the worker forever. Such
+    // an entry fails like any unreadable file; the log names the reason.
+    if (!app::is_regular_file(path))
+        return failed_record(path, {}, {QStringLiteral("não é um arquivo comum")});
     try {
         initialize_decoders();
         for (const ChainEntry& entry : chain_for(path, ext_of(path))) {
@@ -146,14 +167,7 @@ Decoded decode(const QString& path, const DecodeOptions& options) {
     } catch (...) {
         failures << failure_text(user_text);
     }
-    Decoded failed;
-    failed.path = path;
-    failed.error = user_text.isEmpty()
-                       ? QStringLiteral("Formato não reconhecido ou arquivo danificado.")
-                       : user_text;
-    log().info(
-        QStringLiteral("falha ao abrir %1: %2").arg(path, failures.join(QStringLiteral(" | "))));
-    return failed;
+    return failed_record(path, user_text, failures);
 }
 
 }  // namespace orvane::decoders

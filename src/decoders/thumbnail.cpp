@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "base/regular_file.h"
+
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/engines/pdf_engine.h"
@@ -167,7 +169,7 @@ int jpeg_shrink_factor(int width, int height, int size) {
 }
 
 QImage thumbnail(const QString& path, int size) {
-    if (size <= 0) return {};
+    if (size <= 0 || !app::is_regular_file(path)) return {};
     try {
         initialize_codec_library();
         const QString ext = ext_of(path);

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include "base/regular_file.h"
+
 #include "library/file_system.h"
 #include "library/sha256.h"
 
@@ -18,8 +20,9 @@ DuplicateFinder::DuplicateFinder(const Library& library, CancelFlag cancel,
 
 std::optional<QString> DuplicateFinder::digest(const Candidate& candidate, bool& failed) const {
     failed = false;
-    QFile file(candidate.path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QFile file;
+    if (!app::open_regular_file(candidate.path, file,
+                                QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         failed = true;
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 namespace orvane::theme {
 
 // clang-format off
-const std::array<IconDrawing, 35> ICON_DRAWINGS{{
+const std::array<IconDrawing, 38> ICON_DRAWINGS{{
     {"prev", R"(<path d="M15 18l-6-6 6-6"/>)"},
     {"next", R"(<path d="M9 18l6-6-6-6"/>)"},
     {"zoom-in", R"(<circle cx="11" cy="11" r="7"/><path d="M20 20l-3.5-3.5"/><path d="M11 8v6M8 11h6"/>)"},
@@ -63,6 +63,10 @@ const std::array<IconDrawing, 35> ICON_DRAWINGS{{
     {"sort", R"(<path d="M7 4v16"/><path d="M3 16l4 4 4-4"/><path d="M11 4h10M11 8h7M11 12h4"/>)"},
     {"update", R"(<path d="M12 3v12"/><path d="M7 10l5 5 5-5"/><path d="M3 15v4a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-4"/>)"},
     {"close", R"(<path d="M18 6L6 18"/><path d="M6 6l12 12"/>)"},
+    {"crop", R"(<path d="M6 2v14a2 2 0 0 0 2 2h14"/><path d="M18 22V8a2 2 0 0 0-2-2H2"/>)"},
+    {"resize", R"(<rect x="3" y="11" width="10" height="10" rx="1"/><path d="M14 3h7v7"/>)"
+               R"(<path d="M21 3l-8 8"/>)"},
+    {"histogram", R"(<path d="M3 21h18"/><path d="M5 21v-5M9 21V9M13 21v-8M17 21V5M21 21v-11"/>)"},
 }};
 // clang-format on
 

@@ -11,6 +11,6 @@ struct IconDrawing {
     const char* elements;
 };
 
-extern const std::array<IconDrawing, 35> ICON_DRAWINGS;
+extern const std::array<IconDrawing, 38> ICON_DRAWINGS;
 
 }  // namespace orvane::theme

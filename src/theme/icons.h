@@ -17,7 +17,7 @@ namespace orvane::theme {
 QIcon icon(const QString& name, const QString& colour = QString::fromLatin1(TEXT),
            const QString& disabled_colour = QString::fromLatin1(DISABLED));
 
-// The names of the drawings, in table order (35).
+// The names of the drawings, in table order (38).
 QStringList icon_names();
 
 // The size at which tool buttons show their icons: 20 x 20.

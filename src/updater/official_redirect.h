@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include <QString>
+#include <QUrl>
 
 #include "updater/update_channel.h"
 
@@ -9,25 +10,29 @@ class QNetworkRequest;
 
 namespace orvane::updater {
 
-// The redirect policy of installer downloads: a redirection is followed (with the request's
-// headers) only when its target passes trusted_url; any other aborts the reply, and refused()
-// then tells why it ended.
+// The redirect policy of installer downloads. The network client follows no redirection itself:
+// each one is judged here, hop by hop, and followed by a new request of the caller's only when
+// its target passes trusted_url; at most MAX_HOPS of them per download.
 class OfficialRedirect {
   public:
+    static constexpr int MAX_HOPS = 10;
+
     explicit OfficialRedirect(UpdateChannel channel = UpdateChannel::official());
 
-    // Makes the request ask before following a redirection.
+    // Makes the request hand every redirection back instead of following it.
     static void prepare(QNetworkRequest& request);
-    // Judges every redirection of the reply (made from a prepared request).
-    void attach(QNetworkReply* reply);
-    // A redirection was refused.
-    bool refused() const { return *refused_; }
+    // Whether the reply (its headers in) is a redirection, whose body is then no part of the file.
+    static bool is_redirection(const QNetworkReply& reply);
+    // The address the finished redirection leads to; throws UpdateError when it leaves the
+    // channel, names no target, or one hop too many was asked for.
+    QUrl next_hop(const QNetworkReply& reply);
 
     static QString message();
+    static QString too_many_message();
 
   private:
     UpdateChannel channel_;
-    std::shared_ptr<bool> refused_ = std::make_shared<bool>(false);
+    int hops_ = 0;
 };
 
 }  // namespace orvane::updater

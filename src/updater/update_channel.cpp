@@ -7,6 +7,7 @@
 
 #include "base/platform_flags.h"
 #include "base/version.h"
+#include "updater/json_member_text.h"
 
 namespace orvane::updater {
 
@@ -44,13 +45,21 @@ QString first_characters(const QString& text, int count) {
     return text.left(at);
 }
 
-// A JSON number written as an integer (no fraction, no exponent): Qt keeps those as qlonglong.
+// A JSON number of integer value: Qt keeps those as qlonglong (also when written 1.0 or 1e3).
 bool json_integer(const QJsonValue& value, qint64& out) {
     if (!value.isDouble()) return false;
     const QVariant v = value.toVariant();
     if (v.typeId() != QMetaType::LongLong) return false;
     out = v.toLongLong();
     return true;
+}
+
+// A number's own text in integer form: digits, a sign at most, no fraction and no exponent (the
+// parser keeps 1.0 and 1e3 as integers too).
+bool written_as_integer(const std::optional<QByteArray>& text) {
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?(0|[1-9][0-9]*)")));
+    return text && form.match(QString::fromLatin1(*text)).hasMatch();
 }
 
 // A path segment that a server would resolve upwards or in place ("..", "."), after decoding
@@ -106,9 +115,14 @@ bool trusted_url(const QString& url, const UpdateChannel& channel) {
     return parts.fragment().isEmpty();
 }
 
-std::optional<Update> parse_update(const QJsonValue& manifest, const QString& running,
+std::optional<Update> parse_update(const QByteArray& manifest_text, const QString& running,
                                    System system, const UpdateChannel& channel) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(manifest_text, &error);
+    if (doc.isNull())
+        throw UpdateError(QStringLiteral("manifesto inválido: ") + error.errorString());
     if (system != System::Windows) return std::nullopt;
+    const QJsonValue manifest = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
     const QJsonObject m = manifest.toObject();
     const QJsonValue version = m.value(QLatin1String("version"));
     if (!manifest.isObject() || !version.isString()) throw UpdateError(INVALID_VERSION);
@@ -132,7 +146,9 @@ std::optional<Update> parse_update(const QJsonValue& manifest, const QString& ru
             QStringLiteral("A atualização não contém uma verificação de integridade válida."));
 
     qint64 size = 0;
-    if (!json_integer(m.value(QLatin1String("size")), size) || size < 1 || size > MAX_INSTALLER)
+    if (!json_integer(m.value(QLatin1String("size")), size) ||
+        !written_as_integer(member_text(manifest_text, QStringLiteral("size"))) || size < 1 ||
+        size > MAX_INSTALLER)
         throw UpdateError(QStringLiteral("Tamanho inválido do instalador."));
 
     Update update;

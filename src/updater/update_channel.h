@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include <QJsonValue>
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -34,10 +34,11 @@ std::array<int, 3> version_tuple(const QString& version);
 // no fragment text. A query is allowed.
 bool trusted_url(const QString& url, const UpdateChannel& channel = UpdateChannel::official());
 
-// The update the manifest offers to `running` on `system`, or nothing. Rules in order: not
-// Windows, not newer, platform, url (resolved against the manifest's address), sha256, size.
-// Throws UpdateError with the message of the first rule that fails.
-std::optional<Update> parse_update(const QJsonValue& manifest, const QString& running,
+// The update the manifest (a JSON document's text) offers to `running` on `system`, or nothing.
+// Rules in order: JSON, not Windows, not newer, platform, url (resolved against the manifest's
+// address), sha256, size (an integer as written: 1.0 and 1e3 are not). Throws UpdateError with
+// the message of the first rule that fails.
+std::optional<Update> parse_update(const QByteArray& manifest_text, const QString& running,
                                    System system = running_system(),
                                    const UpdateChannel& channel = UpdateChannel::official());
 

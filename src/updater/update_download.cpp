@@ -55,45 +55,63 @@ void force_to_disk(QFile& file) {
     if (failed != 0) throw UpdateError(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// The reply of one GET, read chunk by chunk from a local event loop that also wakes up to look
-// at the cancellation flag.
+// The body of the installer's GET, read chunk by chunk from a local event loop that also wakes up
+// to look at the cancellation flag. Redirections are followed here, one request per hop, each
+// judged by the channel's rules; their own bodies are dropped.
 class ChunkReader {
   public:
     ChunkReader(const Update& update, const HttpsClient& client, const std::atomic<bool>& cancel)
-        : cancel_(cancel), redirect_(client.channel) {
-        QNetworkRequest request{QUrl(update.url, QUrl::StrictMode)};
-        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("OrvanePhotos-Updater"));
-        request.setRawHeader("Accept-Encoding", "identity");
-        request.setSslConfiguration(client.ssl);
-        request.setTransferTimeout(client.timeout_ms);
-        OfficialRedirect::prepare(request);
-        reply_.reset(manager_.get(request));
-        reply_->setReadBufferSize(DOWNLOAD_CHUNK);
-        redirect_.attach(reply_.get());
-        QObject::connect(reply_.get(), &QNetworkReply::readyRead, &loop_, &QEventLoop::quit);
-        QObject::connect(reply_.get(), &QNetworkReply::finished, &loop_, &QEventLoop::quit);
+        : cancel_(cancel), client_(client), redirect_(client.channel) {
         QObject::connect(&poll_, &QTimer::timeout, &loop_, &QEventLoop::quit);
         poll_.start(CANCEL_POLL_MS);
+        get(QUrl(update.url, QUrl::StrictMode));
     }
 
-    ~ChunkReader() {
-        if (reply_ && !reply_->isFinished()) reply_->abort();
-    }
+    ~ChunkReader() { drop_reply(); }
 
     // The next chunk of at most DOWNLOAD_CHUNK bytes, or nothing at the end of the body.
     std::optional<QByteArray> next() {
         for (;;) {
             if (cancel_.load()) throw cancelled();
-            if (redirect_.refused()) throw UpdateError(OfficialRedirect::message());
             if (reply_->error() != QNetworkReply::NoError) throw UpdateError(reply_->errorString());
-            if (reply_->bytesAvailable() > 0) return reply_->read(DOWNLOAD_CHUNK);
-            if (reply_->isFinished()) return std::nullopt;
+            if (OfficialRedirect::is_redirection(*reply_)) {
+                reply_->readAll();
+                if (reply_->isFinished()) {
+                    get(redirect_.next_hop(*reply_));
+                    continue;
+                }
+            } else {
+                if (reply_->bytesAvailable() > 0) return reply_->read(DOWNLOAD_CHUNK);
+                if (reply_->isFinished()) return std::nullopt;
+            }
             loop_.exec();
         }
     }
 
   private:
+    void get(const QUrl& url) {
+        drop_reply();
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("OrvanePhotos-Updater"));
+        request.setRawHeader("Accept-Encoding", "identity");
+        request.setSslConfiguration(client_.ssl);
+        request.setTransferTimeout(client_.timeout_ms);
+        OfficialRedirect::prepare(request);
+        reply_.reset(manager_.get(request));
+        reply_->setReadBufferSize(DOWNLOAD_CHUNK);
+        QObject::connect(reply_.get(), &QNetworkReply::readyRead, &loop_, &QEventLoop::quit);
+        QObject::connect(reply_.get(), &QNetworkReply::finished, &loop_, &QEventLoop::quit);
+    }
+
+    void drop_reply() {
+        if (!reply_) return;
+        QObject::disconnect(reply_.get(), nullptr, &loop_, nullptr);
+        if (!reply_->isFinished()) reply_->abort();
+        reply_.reset();
+    }
+
     const std::atomic<bool>& cancel_;
+    const HttpsClient& client_;
     OfficialRedirect redirect_;
     QNetworkAccessManager manager_;
     QEventLoop loop_;

@@ -34,6 +34,8 @@ echo "Depends: $depends"
 grep -Eq '(^|, )libvips[0-9]+( |,|$)' <<<"$depends" || fail "Depends does not name libvips"
 grep -Eq '(^|, )libqt6core6( |,|$)' <<<"$depends" || fail "Depends does not name Qt 6 Core"
 grep -Eq '(^|, )libqt6widgets6( |,|$)' <<<"$depends" || fail "Depends does not name Qt 6 Widgets"
+grep -Eq '(^|, )qt6-translations-l10n( |,|$)' <<<"$depends" ||
+  fail "Depends does not name Qt's translations (its dialogs in Portuguese)"
 [ "$(dpkg-deb -f "$deb" Package)" = orvane-photos ] || fail "the package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version"
 

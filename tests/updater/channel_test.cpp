@@ -191,8 +191,24 @@ TEST(ParseUpdate, EveryManifestRuleInItsOrder) {
         {"size -1", with("\"size\": -1"), "1.1.1", System::Windows, size_error},
         {"size fraction", with("\"size\": 1.5"), "1.1.1", System::Windows, size_error},
         // The parsed number is what counts: 1.0 and 1e3 are the integers 1 and 1000.
-        {"size written as 1.0", with("\"size\": 1.0"), "1.1.1", System::Windows, {}, true},
-        {"size written as 1e3", with("\"size\": 1e3"), "1.1.1", System::Windows, {}, true},
+        {"size written as 1.0", with("\"size\": 1.0"), "1.1.1", System::Windows, size_error},
+        {"size written as 1e3", with("\"size\": 1e3"), "1.1.1", System::Windows, size_error},
+        {"size written as 1E3", with("\"size\": 1E3"), "1.1.1", System::Windows, size_error},
+        {"an escaped key is the same key", with("\"\\u0073ize\": 1.0"), "1.1.1", System::Windows,
+         size_error},
+        {"size beside a nested size",
+         with("\"extra\": {\"size\": 2.5}, \"size\": 10"),
+         "1.1.1",
+         System::Windows,
+         {},
+         true},
+        {"a later integer size wins",
+         manifest("1.2.0", ", \"size\": 1e3, \"size\": 77"),
+         "1.1.1",
+         System::Windows,
+         {},
+         true},
+        {"not JSON", "{\"version\": ", "1.1.1", System::Windows, "manifesto inválido: "},
         {"size beyond 64 bits", with("\"size\": 1e30"), "1.1.1", System::Windows, size_error},
         {"size true", with("\"size\": true"), "1.1.1", System::Windows, size_error},
         {"size text", with("\"size\": \"10\""), "1.1.1", System::Windows, size_error},
@@ -201,19 +217,22 @@ TEST(ParseUpdate, EveryManifestRuleInItsOrder) {
     };
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonDocument doc = QJsonDocument::fromJson(c.manifest);
-        ASSERT_FALSE(doc.isNull()) << c.manifest.toStdString();
-        const QJsonValue value =
-            doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
         try {
-            const std::optional<Update> update = parse_update(value, c.running, c.system, CHANNEL);
+            const std::optional<Update> update =
+                parse_update(c.manifest, c.running, c.system, CHANNEL);
             EXPECT_TRUE(c.error.isEmpty()) << "no failure, expected " << c.error.toStdString();
             EXPECT_EQ(update.has_value(), c.offered);
             if (update && !c.url.isEmpty()) {
                 EXPECT_EQ(update->url, c.url);
             }
         } catch (const UpdateError& e) {
-            EXPECT_EQ(e.message(), c.error);
+            // A message ending in ": " is followed by the JSON parser's own reason.
+            if (c.error.endsWith(QStringLiteral(": "))) {
+                EXPECT_TRUE(e.message().startsWith(c.error)) << e.message().toStdString();
+                EXPECT_GT(e.message().size(), c.error.size());
+            } else {
+                EXPECT_EQ(e.message(), c.error);
+            }
         }
     }
 }
@@ -221,12 +240,12 @@ TEST(ParseUpdate, EveryManifestRuleInItsOrder) {
 TEST(ParseUpdate, AnOfferCarriesTheCheckedFields) {
     QByteArray notes(5000, 'n');
     notes.replace(3999, 1, "\xc3\xa9");  // a two-byte character straddling the cut stays whole
-    const QJsonDocument doc = QJsonDocument::fromJson(
+    const QByteArray text =
         "{\"version\": \"1.2.0\", \"url\": \"OrvanePhotos-1.2.0.exe?x=1\", \"sha256\": \"" +
         QByteArray("ABCDEF0123456789").repeated(4) + "\", \"size\": 536870912, \"notes\": \"" +
-        notes + "\", \"extra\": [1]}");
+        notes + "\", \"extra\": [1]}";
     const std::optional<Update> update =
-        parse_update(doc.object(), QStringLiteral("1.1.1"), System::Windows, CHANNEL);
+        parse_update(text, QStringLiteral("1.1.1"), System::Windows, CHANNEL);
     ASSERT_TRUE(update);
     EXPECT_EQ(update->version, QStringLiteral("1.2.0"));
     EXPECT_EQ(update->url, QStringLiteral("https://downloads.orvane.app/downloads/apps/"
@@ -236,12 +255,11 @@ TEST(ParseUpdate, AnOfferCarriesTheCheckedFields) {
     EXPECT_EQ(update->notes.size(), 4000);
     EXPECT_EQ(update->notes.back(), QChar(0xe9));
 
-    const QJsonDocument bare = QJsonDocument::fromJson(manifest("1.2.0"));
-    EXPECT_TRUE(parse_update(bare.object(), QStringLiteral("1.1.1"), System::Windows, CHANNEL)
+    EXPECT_TRUE(parse_update(manifest("1.2.0"), QStringLiteral("1.1.1"), System::Windows, CHANNEL)
                     ->notes.isEmpty());
-    const QJsonDocument null_notes = QJsonDocument::fromJson(with("\"notes\": null"));
-    EXPECT_TRUE(parse_update(null_notes.object(), QStringLiteral("1.1.1"), System::Windows, CHANNEL)
-                    ->notes.isEmpty());
+    EXPECT_TRUE(
+        parse_update(with("\"notes\": null"), QStringLiteral("1.1.1"), System::Windows, CHANNEL)
+            ->notes.isEmpty());
 }
 
 }  // namespace

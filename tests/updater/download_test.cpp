@@ -101,17 +101,49 @@ TEST_F(DownloadTest, AnIntactInstallerBecomesTheExeWithProgressAndTheChannelHead
     EXPECT_EQ(server.requests[0].headers.value("accept-encoding"), QByteArray("identity"));
 }
 
-TEST_F(DownloadTest, ARedirectionInsideTheChannelIsFollowed) {
+// Chains of redirections inside the channel: every hop is asked with the updater's headers and
+// the installer's body arrives once, whole.
+TEST_F(DownloadTest, RedirectionChainsInsideTheChannelAreFollowedHopByHop) {
     const QByteArray body = installer_body();
-    server.route(FOLDER + "latest.exe",
-                 Response{302, {}, {{"Location", FOLDER + "OrvanePhotos-1.2.0.exe"}}, -1});
     server.route(FOLDER + "OrvanePhotos-1.2.0.exe", Response{200, body, {}, -1});
-    std::atomic<bool> cancel{false};
-    Update update = update_for(FOLDER + "latest.exe", body);
-    const QString path = download_update(update, target(), cancel, {}, client);
-    EXPECT_TRUE(QFile::exists(path));
-    ASSERT_EQ(server.requests.size(), 2);
-    EXPECT_EQ(server.requests[1].headers.value("user-agent"), QByteArray("OrvanePhotos-Updater"));
+    struct Case {
+        const char* name;
+        QList<int> statuses;  // of the hops before the installer
+    };
+    const Case cases[] = {{"one hop", {302}},
+                          {"two hops", {301, 302}},
+                          {"three hops", {302, 307, 308}},
+                          {"see other", {303, 302}}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        // hop<n>-<k>.exe leads to the next hop, the last one to the installer.
+        QList<QByteArray> hops;
+        for (qsizetype k = 0; k < c.statuses.size(); ++k)
+            hops << FOLDER + "hop" + QByteArray::number(++n) + ".exe?k=" + QByteArray::number(k);
+        for (qsizetype k = 0; k < hops.size(); ++k) {
+            const QByteArray next =
+                k + 1 < hops.size() ? hops[k + 1] : FOLDER + "OrvanePhotos-1.2.0.exe";
+            // A redirection's own body must never reach the installer file.
+            server.route(hops[k], Response{c.statuses[k], "moved", {{"Location", next}}, -1});
+        }
+        std::atomic<bool> cancel{false};
+        const QString path =
+            download_update(update_for(hops.first(), body), target(), cancel, {}, client);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), body);
+        ASSERT_EQ(server.requests.size(), hops.size() + 1);
+        for (qsizetype k = 0; k < server.requests.size(); ++k) {
+            EXPECT_EQ(server.requests[k].path,
+                      k < hops.size() ? hops[k] : FOLDER + "OrvanePhotos-1.2.0.exe");
+            EXPECT_EQ(server.requests[k].headers.value("user-agent"),
+                      QByteArray("OrvanePhotos-Updater"));
+        }
+        file.close();
+        QFile::remove(path);
+    }
 }
 
 // Every refused download: its message, and not one file left in the target folder.
@@ -156,6 +188,17 @@ TEST_F(DownloadTest, EveryFailureLeavesNoFile) {
          good,
          Response{302, {}, {{"Location", "/elsewhere/OrvanePhotos-1.2.0.exe"}}, -1},
          QStringLiteral("Redirecionamento fora do canal oficial recusado.")},
+        {"a second hop off the channel",
+         {},
+         good,
+         Response{302, {}, {{"Location", FOLDER + "leaves.exe"}}, -1},
+         QStringLiteral("Redirecionamento fora do canal oficial recusado.")},
+        {"a redirection loop",
+         {},
+         good,
+         Response{302, {}, {{"Location", FOLDER + "loop-b.exe"}}, -1},
+         QStringLiteral("Redirecionamentos demais: o endereço do instalador não leva a ele.")},
+        {"a redirection without a target", {}, good, Response{302, {}, {}, -1}, {}},
         {"redirect to plain http",
          {},
          good,
@@ -189,6 +232,13 @@ TEST_F(DownloadTest, EveryFailureLeavesNoFile) {
          QStringLiteral("Versão inválida no canal de atualização."),
          [](Update& u, HttpsClient&) { u.version = QStringLiteral("../../1.2.0"); }},
     };
+    // The chains that the cases above start.
+    server.route(FOLDER + "leaves.exe",
+                 Response{302, {}, {{"Location", "/elsewhere/OrvanePhotos-1.2.0.exe"}}, -1});
+    server.route(FOLDER + "loop-b.exe",
+                 Response{302, {}, {{"Location", FOLDER + "loop-c.exe"}}, -1});
+    server.route(FOLDER + "loop-c.exe",
+                 Response{302, {}, {{"Location", FOLDER + "loop-b.exe"}}, -1});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include "base/regular_file.h"
+
 namespace orvane::decoders {
 namespace {
 
@@ -53,6 +55,7 @@ std::optional<ExifReader> ExifReader::from_blob(const QByteArray& blob) {
 }
 
 std::optional<ExifReader> ExifReader::from_file(const QString& path) {
+    if (!app::is_regular_file(path)) return std::nullopt;
     initialize_exiv2();
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());

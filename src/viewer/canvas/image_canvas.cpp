@@ -82,12 +82,14 @@ void ImageCanvas::set_image(const QImage& img, bool reset) {
     schedule_cache();
     emit zoomChanged(_zoom);
     update();
+    emit imageChanged(reset);
 }
 
 void ImageCanvas::clear() {
     _img = QImage();
     drop_cache();
     update();
+    emit imageChanged(true);
 }
 
 QSizeF ImageCanvas::rotated_size() const {

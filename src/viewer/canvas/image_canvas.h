@@ -90,6 +90,9 @@ class ImageCanvas : public QWidget {
     bool can_pan() const;
 
   signals:
+    // After set_image and clear; new_picture when the view was reset for it (not a further frame
+    // of the same animation or page).
+    void imageChanged(bool new_picture);
     void zoomChanged(double zoom);
     void navigate(int step);
     void doubleClicked();

@@ -8,6 +8,8 @@
 #include <turbojpeg.h>
 
 #include <QFile>
+
+#include "base/regular_file.h"
 #include <QTransform>
 
 #include "decoders/color/icc_profile.h"
@@ -78,8 +80,8 @@ int jpeg_eighths_for(QSize stored, QSize target) {
 ReducedJpeg decode_reduced_jpeg(const QString& path, QSize cover) {
     ReducedJpeg out;
     if (cover.isEmpty()) return out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return out;
+    QFile file;
+    if (!app::open_regular_file(path, file)) return out;
     // Any other file is left unread past its first bytes, whatever its size.
     const QByteArray start = file.peek(2);
     if (start.size() < 2 || uchar(start[0]) != 0xFF || uchar(start[1]) != 0xD8) return out;

@@ -63,6 +63,33 @@ void rename_over(const QString& from, const QString& to) {
 
 }  // namespace
 
+void write_file(const QString& path, const QByteArray& bytes) {
+#ifdef _WIN32
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw SaveError(file.errorString());
+#else
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw SaveError(system_error());
+    qsizetype done = 0;
+    QString error;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A short write without an error code is a full disk, as the next write would say.
+            error = n < 0 ? system_error() : QString::fromLocal8Bit(std::strerror(ENOSPC));
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && error.isEmpty()) error = system_error();
+    if (!error.isEmpty()) throw SaveError(error);
+#endif
+}
+
 void replace_atomically(const QString& target, const std::function<void(const QString&)>& write) {
     const QFileInfo info(target);
     QString temp;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QString>
 
 namespace orvane::viewer {
@@ -13,6 +14,10 @@ class SaveError : public std::runtime_error {
     explicit SaveError(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromStdString(what()); }
 };
+
+// Writes bytes into the file at path (created or truncated). Throws SaveError with the system's
+// own reason ("No space left on device") when the file cannot be opened or written completely.
+void write_file(const QString& path, const QByteArray& bytes);
 
 // Replaces target with what write puts into a temporary file beside it: a new file
 // ".orvanephotos-XXXXXX.tmp", created exclusively with access for its owner only, which write

@@ -18,6 +18,7 @@
 #include "base/data_dir.h"
 #include "decoders/format_registry.h"
 #include "platform/desktop.h"
+#include "platform/trash.h"
 #include "settings/settings.h"
 #include "viewer/browsing/file_order.h"
 #include "viewer/canvas/image_canvas.h"
@@ -79,11 +80,11 @@ void FileOperations::delete_current() {
         if (box.clickedButton() != accept) return;
         if (check->isChecked()) settings_.set(QStringLiteral("confirm_delete"), false);
     }
-    QFile file(path);
-    if (!file.moveToTrash()) {
+    const platform::Trashed trashed = platform::move_to_trash(path);
+    if (!trashed.ok) {
         QMessageBox::warning(
             &window_, QStringLiteral("Lixeira"),
-            QStringLiteral("Não foi possível mandar para a lixeira:\n") + file.errorString());
+            QStringLiteral("Não foi possível mandar para a lixeira:\n") + trashed.error);
         return;
     }
     loader_.cache.remove(path);

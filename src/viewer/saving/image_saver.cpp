@@ -53,23 +53,31 @@ void ImageSaver::warn(const QString& title, const QString& error) {
 }
 
 void ImageSaver::save_as() {
-    if (!state_.current() || canvas_.transformed_image().isNull()) return;
+    save_copy_as(canvas_.transformed_image());
+}
+
+void ImageSaver::save_copy_as(const QImage& image, QSize size) {
+    if (!state_.current() || image.isNull()) return;
     const QFileInfo info(state_.current()->path);
     const QString suggestion = QDir(info.absolutePath()).filePath(info.completeBaseName() + ".jpg");
     QString filter;
     const QString chosen = QFileDialog::getSaveFileName(&window_, QStringLiteral("Salvar como"),
                                                         suggestion, save_filters(), &filter);
     if (chosen.isEmpty()) return;
-    save_as_to(chosen, filter);
+    save_copy_to(image, size, chosen, filter);
 }
 
 bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_filter) {
-    const QImage shown = canvas_.transformed_image();
+    return save_copy_to(canvas_.transformed_image(), {}, chosen_path, chosen_filter);
+}
+
+bool ImageSaver::save_copy_to(const QImage& shown, QSize size, const QString& chosen_path,
+                              const QString& chosen_filter) {
     if (!state_.current() || shown.isNull()) return false;
     const SaveTarget target = choose_save_target(chosen_path, chosen_filter);
     try {
         replace_atomically(target.path, [&](const QString& temp) {
-            decoders::codec_module().write_image(shown, target.format, temp);
+            decoders::codec_module().write_resized(shown, size, target.format, temp);
         });
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -84,31 +92,40 @@ bool ImageSaver::save_as_to(const QString& chosen_path, const QString& chosen_fi
     return true;
 }
 
+bool ImageSaver::confirm_in_place(const QString& path, const QString& what) {
+    if (!settings_.get_bool(QStringLiteral("confirm_overwrite"))) return true;
+    const QString name = QFileInfo(path).fileName();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Salvar no arquivo"),
+                    QStringLiteral("Gravar ") + what + QStringLiteral(" em “") + name +
+                        QStringLiteral("”?"),
+                    QMessageBox::NoButton, &window_);
+    box.setInformativeText(QStringLiteral("O arquivo original será substituído."));
+    QPushButton* accept = box.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    auto* check = new QCheckBox(QStringLiteral("Não perguntar de novo"), &box);
+    box.setCheckBox(check);
+    box.exec();
+    if (box.clickedButton() != accept) return false;
+    if (check->isChecked()) settings_.set(QStringLiteral("confirm_overwrite"), false);
+    return true;
+}
+
+bool ImageSaver::file_unchanged(const QString& path) {
+    // The shown pixels must still be the file's: a file replaced or removed since it was read is
+    // not overwritten with an edit of what it held before.
+    const RecordPtr& current = state_.current();
+    if (current && current->path == path && current->source_stamp == file_stamp(path)) return true;
+    warn(QStringLiteral("Salvar"),
+         QStringLiteral("o arquivo mudou no disco depois de aberto. Abra-o de novo."));
+    return false;
+}
+
 void ImageSaver::save_in_place() {
     const QString path = state_.current_path();
     hooks_.update_ui_state();
     if (!state_.current() || path.isEmpty() || !actions_.a_save->isEnabled()) return;
-    const QString name = QFileInfo(path).fileName();
-    if (settings_.get_bool(QStringLiteral("confirm_overwrite"))) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Salvar no arquivo"),
-                        QStringLiteral("Gravar o giro/espelho em “") + name + QStringLiteral("”?"),
-                        QMessageBox::NoButton, &window_);
-        box.setInformativeText(QStringLiteral("O arquivo original será substituído."));
-        QPushButton* accept = box.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-        auto* check = new QCheckBox(QStringLiteral("Não perguntar de novo"), &box);
-        box.setCheckBox(check);
-        box.exec();
-        if (box.clickedButton() != accept) return;
-        if (check->isChecked()) settings_.set(QStringLiteral("confirm_overwrite"), false);
-    }
-    // The shown pixels must still be the file's: a file replaced or removed since it was read is
-    // not overwritten with a turn of what it held before.
-    if (state_.current()->path != path || state_.current()->source_stamp != file_stamp(path)) {
-        warn(QStringLiteral("Salvar"),
-             QStringLiteral("o arquivo mudou no disco depois de aberto. Abra-o de novo."));
-        return;
-    }
+    if (!confirm_in_place(path, QStringLiteral("o giro/espelho"))) return;
+    if (!file_unchanged(path)) return;
     const int rotation = canvas_.rotation();
     const auto [flip_h, flip_v] = canvas_.flips();
     try {
@@ -119,11 +136,15 @@ void ImageSaver::save_in_place() {
         warn(QStringLiteral("Salvar"), text);
         return;
     }
+    reload_saved(path);
+}
+
+void ImageSaver::reload_saved(const QString& path) {
     loader_.cache.remove(path);
     state_.set_current(nullptr);
     hooks_.go(state_.index());
-    // The turned image stays on the canvas until the file is read again, and looks the same: the
-    // confirmation is not replaced by the loading notice.
+    // The edited image stays on the canvas until the file is read again: the confirmation is not
+    // replaced by the loading notice.
     loading_timer_.stop();
     hooks_.show_toast(QStringLiteral("Salva no arquivo"));
     // A new strip generation asks every thumbnail again, this file's included.

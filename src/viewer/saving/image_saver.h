@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class QPaintDevice;
@@ -34,8 +35,21 @@ class ImageSaver : public QObject {
     // that the name and the chosen filter select. Shows the toast, or the warning on failure;
     // true when the file was written.
     bool save_as_to(const QString& chosen_path, const QString& chosen_filter);
+    // The same for another image (an edit of the shown one), resampled to size when given.
+    void save_copy_as(const QImage& image, QSize size = {});
+    bool save_copy_to(const QImage& image, QSize size, const QString& chosen_path,
+                      const QString& chosen_filter);
     // Asks (unless switched off), then writes the view's turn into the current file.
     void save_in_place();
+
+    // The guards of every write into the shown file. confirm_in_place asks whether to write
+    // what into the file (unless the user switched the question off); file_unchanged warns and
+    // gives false when the file was replaced or removed since it was read. reload_saved reads the
+    // written file again and refreshes its thumbnail, with the confirmation toast.
+    bool confirm_in_place(const QString& path, const QString& what);
+    bool file_unchanged(const QString& path);
+    void reload_saved(const QString& path);
+    void warn(const QString& title, const QString& error);
     // Shows the print dialog and prints the shown image on one page.
     void print_current();
 
@@ -44,8 +58,6 @@ class ImageSaver : public QObject {
     static void paint_fitted(QPaintDevice& device, const QImage& image);
 
   private:
-    void warn(const QString& title, const QString& error);
-
     ViewerState& state_;
     WindowHooks& hooks_;
     Settings& settings_;

@@ -1,31 +1,18 @@
 #include "viewer/saving/image_writer.h"
 
 #include <QFile>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include "viewer/saving/atomic_replace.h"
+#include "viewer/saving/turned_metadata.h"
 
 namespace orvane::viewer {
 
 namespace {
 
 using vips::VImage;
-
-void write_bytes(const QByteArray& bytes, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw SaveError(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) throw SaveError(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError) throw SaveError(file.errorString());
-}
-
-void write_qimage(const QImage& image, const char* format, const QString& path) {
-    QImageWriter writer(path, format);
-    if (!writer.write(image)) throw SaveError(writer.errorString());
-}
 
 void write_pdf(const QImage& image, const QString& path) {
     QPdfWriter pdf(path);
@@ -56,38 +43,68 @@ std::vector<Pixels> icon_entries(const VImage& square, const std::vector<int>& s
     return entries;
 }
 
-void write_with_vips(const VImage& image, const QString& format, const SaveOptions& o,
-                     const std::string& path) {
+// The bytes of a libvips buffer, which is released.
+QByteArray blob_bytes(VipsBlob* blob) {
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    vips_area_unref(VIPS_AREA(blob));
+    return bytes;
+}
+
+// The encoded file from libvips, made in memory: the file itself is written by write_file, so
+// that a full disk is reported once, in the system's words.
+QByteArray encode_with_vips(const VImage& image, const QString& format, const SaveOptions& o) {
     auto opts = VImage::option();
     if (o.quality && format != QLatin1String("TIFF")) opts->set("Q", *o.quality);
+    if (o.strip) opts->set("strip", true);
+    VipsBlob* blob = nullptr;
     if (format == QLatin1String("JPEG")) {
         if (o.optimize_coding) opts->set("optimize_coding", true);
         if (o.subsample)
             opts->set("subsample_mode",
                       *o.subsample ? VIPS_FOREIGN_SUBSAMPLE_ON : VIPS_FOREIGN_SUBSAMPLE_OFF);
-        image.jpegsave(path.c_str(), opts);
+        blob = image.jpegsave_buffer(opts);
     } else if (format == QLatin1String("PNG")) {
         if (o.optimize_size) opts->set("compression", 9);
-        image.pngsave(path.c_str(), opts);
+        blob = image.pngsave_buffer(opts);
     } else if (format == QLatin1String("WEBP")) {
-        image.webpsave(path.c_str(), opts);
+        blob = image.webpsave_buffer(opts);
+        // libvips makes an EXIF chunk of its own (orientation, resolution) even when told to
+        // write no metadata: a copy carries none.
+        if (o.strip) {
+            QByteArray bytes = blob_bytes(blob);
+            return TurnedMetadata().written_into(bytes);
+        }
     } else if (format == QLatin1String("AVIF") || format == QLatin1String("HEIF")) {
         opts->set("compression", format == QLatin1String("AVIF")
                                      ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
                                      : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC);
-        image.heifsave(path.c_str(), opts);
+        blob = image.heifsave_buffer(opts);
     } else if (format == QLatin1String("JXL")) {
-        image.jxlsave(path.c_str(), opts);
+        blob = image.jxlsave_buffer(opts);
     } else if (format == QLatin1String("TIFF")) {
-        if (o.lzw) opts->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW);
-        image.tiffsave(path.c_str(), opts);
+        if (o.tiff_compression)
+            opts->set("compression", *o.tiff_compression);
+        else if (o.lzw)
+            opts->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW);
+        if (o.tiff_predictor) opts->set("predictor", *o.tiff_predictor);
+        if (o.tiff_bitdepth) opts->set("bitdepth", *o.tiff_bitdepth);
+        if (o.resolution) {
+            opts->set("xres", o.resolution->x_per_mm);
+            opts->set("yres", o.resolution->y_per_mm);
+            opts->set("resunit", o.resolution->inches ? VIPS_FOREIGN_TIFF_RESUNIT_INCH
+                                                      : VIPS_FOREIGN_TIFF_RESUNIT_CM);
+        }
+        blob = image.tiffsave_buffer(opts);
     } else if (format == QLatin1String("GIF")) {
-        image.gifsave(path.c_str(), opts);
+        blob = image.gifsave_buffer(opts);
     } else if (format == QLatin1String("JPEG2000")) {
-        image.jp2ksave(path.c_str(), opts);
+        blob = image.jp2ksave_buffer(opts);
     } else {
         throw SaveError(QStringLiteral("não há gravador para o formato %1").arg(format));
     }
+    return blob_bytes(blob);
 }
 
 }  // namespace
@@ -117,22 +134,14 @@ QImage to_qimage(const Pixels& p) {
     return view.copy();
 }
 
-void write_image(const VImage& image, const QString& format, const SaveOptions& options,
-                 const QString& path) {
+QByteArray encode_image(const VImage& image, const QString& format, const SaveOptions& options) {
     try {
-        if (format == QLatin1String("TGA")) {
-            write_bytes(tga_bytes(to_pixels(image)), path);
-        } else if (format == QLatin1String("QOI")) {
-            write_bytes(qoi_bytes(to_pixels(image)), path);
-        } else if (format == QLatin1String("ICO")) {
-            write_bytes(ico_bytes(icon_entries(image, options.ico_sizes)), path);
-        } else if (format == QLatin1String("BMP")) {
-            write_qimage(to_qimage(to_pixels(image)), "bmp", path);
-        } else if (format == QLatin1String("PDF")) {
-            write_pdf(to_qimage(to_pixels(image)), path);
-        } else {
-            write_with_vips(image, format, options, QFile::encodeName(path).toStdString());
-        }
+        if (format == QLatin1String("TGA")) return tga_bytes(to_pixels(image));
+        if (format == QLatin1String("QOI")) return qoi_bytes(to_pixels(image));
+        if (format == QLatin1String("ICO"))
+            return ico_bytes(icon_entries(image, options.ico_sizes));
+        if (format == QLatin1String("BMP")) return bmp_bytes(to_pixels(image));
+        return encode_with_vips(image, format, options);
     } catch (const vips::VError& error) {
         vips_error_clear();
         const QString text = QString::fromUtf8(error.what()).trimmed();
@@ -140,6 +149,20 @@ void write_image(const VImage& image, const QString& format, const SaveOptions& 
     } catch (const std::runtime_error& error) {
         if (dynamic_cast<const SaveError*>(&error)) throw;
         throw SaveError(QString::fromUtf8(error.what()));
+    }
+}
+
+void write_image(const VImage& image, const QString& format, const SaveOptions& options,
+                 const QString& path) {
+    if (format != QLatin1String("PDF")) {
+        write_file(path, encode_image(image, format, options));
+        return;
+    }
+    try {
+        write_pdf(to_qimage(to_pixels(image)), path);
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        throw SaveError(QString::fromUtf8(error.what()).trimmed());
     }
 }
 

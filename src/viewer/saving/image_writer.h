@@ -16,6 +16,11 @@ namespace orvane::viewer {
 void write_image(const vips::VImage& image, const QString& format, const SaveOptions& options,
                  const QString& path);
 
+// The file contents of image in one of the writers' formats, PDF apart (which Qt writes to a
+// file only). Throws SaveError with the writer's own text.
+QByteArray encode_image(const vips::VImage& image, const QString& format,
+                        const SaveOptions& options);
+
 // 8-bit sRGB pixels, RGB or RGBA, of any image.
 Pixels to_pixels(const vips::VImage& image);
 QImage to_qimage(const Pixels& pixels);

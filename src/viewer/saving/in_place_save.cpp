@@ -1,14 +1,21 @@
 #include "viewer/saving/in_place_save.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "viewer/saving/atomic_replace.h"
+#include "viewer/saving/heif_writer.h"
 #include "viewer/saving/image_writer.h"
+#include "viewer/saving/jpeg_reencode.h"
 #include "viewer/saving/jpeg_turn.h"
+#include "viewer/saving/jxl_writer.h"
+#include "viewer/saving/tiff_layout.h"
+#include "viewer/saving/turned_metadata.h"
 #include "viewer/saving/view_turn.h"
+#include "viewer/saving/vips_turn.h"
 
 namespace orvane::viewer {
 
@@ -24,65 +31,131 @@ QByteArray read_all(const QString& path) {
     return bytes;
 }
 
-VImage turned(VImage image, int rotation, bool flip_h, bool flip_v) {
-    const int r = ((rotation % 360) + 360) % 360;
-    if (r == 90) image = image.rot(VIPS_ANGLE_D90);
-    if (r == 180) image = image.rot(VIPS_ANGLE_D180);
-    if (r == 270) image = image.rot(VIPS_ANGLE_D270);
-    if (flip_h) image = image.flip(VIPS_DIRECTION_HORIZONTAL);
-    if (flip_v) image = image.flip(VIPS_DIRECTION_VERTICAL);
-    return image;
+// The file a save replaces: a link's target, so that the link stays a link.
+QString real_file(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        throw SaveError(QStringLiteral("o atalho aponta para um arquivo que não existe"));
+    return target;
 }
 
-}  // namespace
-
-SaveRoute save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
-                      bool allow_lossless) {
-    const QByteArray bytes = read_all(path);
-    // A JPEG turns in its compressed form when no block has to be trimmed.
+// A JPEG turned (in its compressed form, or decoded and encoded again with its own tables),
+// its EXIF and XMP orientation set to 1 and its thumbnail turned too. Nothing when libjpeg
+// cannot read it.
+std::optional<QByteArray> turned_jpeg(const QByteArray& bytes, Turn turn, bool allow_lossless,
+                                      SaveRoute& route) {
+    std::optional<QByteArray> out;
     if (allow_lossless && is_single_jpeg(bytes)) {
-        const Turn turn = combined_turn(jpeg_orientation(bytes), rotation, flip_h, flip_v);
-        if (const std::optional<QByteArray> lossless = turn_jpeg_losslessly(bytes, turn)) {
-            replace_atomically(path, [&](const QString& temp) {
-                QFile file(temp);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                    file.write(*lossless) != lossless->size() || !file.flush())
-                    throw SaveError(file.errorString());
-            });
-            return SaveRoute::Lossless;
-        }
+        out = turn_jpeg_losslessly(bytes, turn);
+        route = SaveRoute::Lossless;
     }
-    const decoders::CodecImage source = [&] {
-        try {
-            decoders::initialize_codec_library();
-            return decoders::CodecImage::open(path, decoders::ext_of(path));
-        } catch (const decoders::LoadError& error) {
-            throw SaveError(error.text());
-        }
-    }();
+    if (!out) {
+        out = reencode_jpeg(bytes, turn);
+        route = SaveRoute::Reencoded;
+    }
+    if (!out) return std::nullopt;
+    TurnedMetadata metadata = TurnedMetadata::read(*out);
+    if (metadata.empty()) return out;
+    const VImage header = VImage::new_from_buffer(out->constData(), size_t(out->size()), "");
+    metadata.apply_turn(turn, header.width(), header.height());
+    return metadata.written_into(*out);
+}
+
+// A file's pixels, read completely (so that the file is no longer read once the new one
+// replaces it), the writer's name of its format and its EXIF orientation.
+struct Loaded {
+    VImage image;
+    QString format;
+    int orientation = 1;
+};
+
+Loaded loaded(const decoders::CodecImage& source) {
     // The writers' names for what the readers report.
     QString format = source.format_id();
     if (format == QLatin1String("MPO")) format = QStringLiteral("JPEG");
     if (format.startsWith(QLatin1String("BMP"))) format = QStringLiteral("BMP");
+    return Loaded{source.image().copy_memory(), format, source.orientation()};
+}
+
+// The file as the codec library reads it.
+Loaded load_pixels(const QString& path) {
+    try {
+        return loaded(decoders::CodecImage::open(path, decoders::ext_of(path)));
+    } catch (const decoders::LoadError& error) {
+        throw SaveError(error.text());
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        throw SaveError(QString::fromUtf8(error.what()).trimmed());
+    }
+}
+
+}  // namespace
+
+SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bool flip_v,
+                      bool allow_lossless) {
+    const QString path = real_file(link_or_file);
+    const QByteArray bytes = read_all(path);
+    decoders::initialize_codec_library();
+    const bool single_jpeg = is_single_jpeg(bytes);
+    if (single_jpeg) {
+        const Turn turn = combined_turn(jpeg_orientation(bytes), rotation, flip_h, flip_v);
+        SaveRoute route = SaveRoute::Reencoded;
+        try {
+            if (const auto turned = turned_jpeg(bytes, turn, allow_lossless, route)) {
+                replace_atomically(path, [&](const QString& temp) { write_file(temp, *turned); });
+                return route;
+            }
+        } catch (const vips::VError& error) {
+            vips_error_clear();
+            throw SaveError(QString::fromUtf8(error.what()).trimmed());
+        }
+    }
+    const Loaded source = load_pixels(path);
+    const QString& format = source.format;
 
     SaveOptions options;
     if (format == QLatin1String("JPEG")) {
-        const JpegSettings settings = jpeg_settings(bytes);
-        options.quality = settings.quality.value_or(95);
-        options.subsample = settings.subsampled;
+        options.quality = 95;  // libjpeg could not read the file's own tables
     } else if (format == QLatin1String("WEBP") || format == QLatin1String("AVIF") ||
                format == QLatin1String("HEIF") || format == QLatin1String("JXL")) {
         options.quality = 92;
     }
     options.rle = true;
+    const Turn turn = combined_turn(source.orientation, rotation, flip_h, flip_v);
+    TurnedMetadata metadata = TurnedMetadata::read(path);
     try {
-        // Loaded completely, so that the file is no longer read once the new one replaces it.
-        VImage image = source.image().copy_memory();
-        if (source.orientation() != 1) image = image.autorot();
-        image = turned(image, rotation, flip_h, flip_v).copy();
+        VImage image = source.image;
+        if (source.orientation != 1) image = image.autorot();
+        const Turn view = combined_turn(1, rotation, flip_h, flip_v);
+        image = turned_image(image, view).copy();
         if (image.get_typeof("exif-data") != 0) image.set("orientation", 1);
-        replace_atomically(path,
-                           [&](const QString& temp) { write_image(image, format, options, temp); });
+        metadata.apply_turn(turn, image.width(), image.height());
+        QByteArray encoded;
+        if (format == QLatin1String("HEIF") || format == QLatin1String("AVIF")) {
+            const HeifLayout layout = heif_layout(path).value_or(HeifLayout{});
+            metadata = TurnedMetadata::from_blocks(layout.exif, layout.xmp);
+            metadata.apply_turn(turn, image.width(), image.height());
+            encoded = heif_bytes(image, format == QLatin1String("AVIF"), *options.quality, layout,
+                                 metadata.exif_block(), metadata.xmp_packet());
+        } else if (format == QLatin1String("JXL")) {
+            const JxlBoxes boxes = jxl_boxes(bytes);
+            metadata = TurnedMetadata::from_blocks(boxes.exif, boxes.xmp);
+            metadata.apply_turn(turn, image.width(), image.height());
+            encoded =
+                jxl_bytes(image, *options.quality, metadata.exif_block(), metadata.xmp_packet());
+        } else {
+            if (format == QLatin1String("TIFF")) keep_tiff_layout(path, image, options);
+            encoded = encode_image(image, format, options);
+            if (metadata_writable(format) && !metadata.empty())
+                encoded = metadata.written_into(encoded);
+        }
+        const bool invented_resolution = format == QLatin1String("TIFF") && !options.resolution;
+        replace_atomically(path, [&](const QString& temp) {
+            write_file(temp, encoded);
+            if (invented_resolution) drop_tiff_resolution(temp);
+        });
     } catch (const vips::VError& error) {
         vips_error_clear();
         throw SaveError(QString::fromUtf8(error.what()).trimmed());

@@ -125,6 +125,15 @@ bool is_single_jpeg(const QByteArray& jpeg) {
     return !multi;
 }
 
+bool is_progressive_jpeg(const QByteArray& jpeg) {
+    bool progressive = false;
+    walk_segments(jpeg, [&](int marker, qsizetype, qsizetype) {
+        if (marker == 0xC2) progressive = true;
+        return true;
+    });
+    return progressive;
+}
+
 int jpeg_orientation(const QByteArray& jpeg) {
     bool big_endian = false;
     const qsizetype at = orientation_offset(jpeg, big_endian);
@@ -204,6 +213,11 @@ JpegSettings jpeg_settings(const QByteArray& jpeg) {
 }
 
 std::optional<QByteArray> turn_jpeg_losslessly(const QByteArray& jpeg, Turn turn) {
+    return transform_jpeg(jpeg, turn, std::nullopt, true);
+}
+
+std::optional<QByteArray> transform_jpeg(const QByteArray& jpeg, Turn turn,
+                                         std::optional<QRect> crop, bool reset_orientation) {
     if (jpeg.isEmpty()) return std::nullopt;
     TjHandle handle(tjInitTransform());
     if (!handle) return std::nullopt;
@@ -212,14 +226,13 @@ std::optional<QByteArray> turn_jpeg_losslessly(const QByteArray& jpeg, Turn turn
     if (tjDecompressHeader3(handle.get(), source, static_cast<unsigned long>(jpeg.size()), &width,
                             &height, &subsampling, &colorspace) != 0)
         return std::nullopt;
-    bool progressive = false;
-    walk_segments(jpeg, [&](int marker, qsizetype, qsizetype) {
-        if (marker == 0xC2) progressive = true;
-        return true;
-    });
     tjtransform transform{};
     transform.op = static_cast<int>(turn);
-    transform.options = TJXOPT_PERFECT | (progressive ? TJXOPT_PROGRESSIVE : 0);
+    transform.options = TJXOPT_PERFECT | (is_progressive_jpeg(jpeg) ? TJXOPT_PROGRESSIVE : 0);
+    if (crop) {
+        transform.options |= TJXOPT_CROP;
+        transform.r = tjregion{crop->x(), crop->y(), crop->width(), crop->height()};
+    }
     unsigned char* out = nullptr;
     unsigned long out_size = 0;
     const int status = tjTransform(handle.get(), source, static_cast<unsigned long>(jpeg.size()), 1,
@@ -227,7 +240,7 @@ std::optional<QByteArray> turn_jpeg_losslessly(const QByteArray& jpeg, Turn turn
     std::unique_ptr<unsigned char, TjBufferDeleter> owned(out);
     if (status != 0 || !out || out_size == 0) return std::nullopt;
     QByteArray result(reinterpret_cast<const char*>(out), qsizetype(out_size));
-    set_jpeg_orientation(result, 1);
+    if (reset_orientation) set_jpeg_orientation(result, 1);
     return result;
 }
 

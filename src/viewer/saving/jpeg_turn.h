@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QRect>
 
 #include "viewer/saving/view_turn.h"
 
@@ -21,9 +22,18 @@ using TjHandle = std::unique_ptr<void, TjDeleter>;
 // trimmed or left unturned) or the data is no JPEG that TurboJPEG can transform.
 std::optional<QByteArray> turn_jpeg_losslessly(const QByteArray& jpeg, Turn turn);
 
+// TurboJPEG's lossless transform of the JPEG: turn, then (when given) the crop to a rectangle of
+// the turned image, whose top-left corner TurboJPEG wants on the block grid; every marker kept,
+// the EXIF orientation set to 1 when reset_orientation. Nothing when it cannot be done without
+// loss.
+std::optional<QByteArray> transform_jpeg(const QByteArray& jpeg, Turn turn,
+                                         std::optional<QRect> crop, bool reset_orientation);
+
 // A JPEG of one image (not a multi-picture file, whose index would point past a turned first
 // image).
 bool is_single_jpeg(const QByteArray& jpeg);
+// A JPEG coded in progressive scans.
+bool is_progressive_jpeg(const QByteArray& jpeg);
 
 // The EXIF orientation (1..8) stored in the JPEG's APP1 segment, 1 when absent or unreadable.
 int jpeg_orientation(const QByteArray& jpeg);

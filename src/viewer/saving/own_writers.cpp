@@ -79,6 +79,58 @@ QByteArray tga_bytes(const Pixels& image) {
     return out;
 }
 
+QByteArray bmp_bytes(const Pixels& image) {
+    check(image);
+    bool alpha = false;
+    if (image.bands == 4)
+        for (int y = 0; y < image.height && !alpha; ++y)
+            for (int x = 0; x < image.width && !alpha; ++x) alpha = image.row(y)[x * 4 + 3] != 255;
+    const int bytes_per_pixel = alpha ? 4 : 3;
+    const int stride = (image.width * bytes_per_pixel + 3) / 4 * 4;
+    const quint32 header = alpha ? 108 : 40;  // BITMAPV4HEADER carries the alpha mask
+    const quint32 offset = 14 + header;
+    const quint64 size = quint64(offset) + quint64(stride) * quint64(image.height);
+    if (size > 0xFFFFFFFFu) throw std::runtime_error("imagem grande demais para BMP");
+    QByteArray out;
+    out.reserve(qsizetype(size));
+    out.append("BM", 2);
+    put32(out, quint32(size));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, header);
+    put32(out, quint32(image.width));
+    put32(out, quint32(image.height));  // positive: bottom-up rows
+    put16(out, 1);
+    put16(out, bytes_per_pixel * 8);
+    put32(out, alpha ? 3 : 0);  // BI_BITFIELDS or BI_RGB
+    put32(out, quint32(stride) * quint32(image.height));
+    put32(out, 2835);  // 72 dots per inch, in dots per metre
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+    if (alpha) {
+        put32(out, 0x00FF0000);  // red, green, blue and alpha masks
+        put32(out, 0x0000FF00);
+        put32(out, 0x000000FF);
+        put32(out, 0xFF000000);
+        out.append("BGRs", 4);                  // LCS_sRGB, stored little-endian
+        out.append(QByteArray(36 + 12, '\0'));  // end points and gamma, unused for sRGB
+    }
+    const QByteArray padding(stride - image.width * bytes_per_pixel, '\0');
+    for (int y = image.height - 1; y >= 0; --y) {
+        const uchar* row = image.row(y);
+        for (int x = 0; x < image.width; ++x) {
+            const uchar* p = row + x * image.bands;
+            out.append(char(p[2]));
+            out.append(char(p[1]));
+            out.append(char(p[0]));
+            if (alpha) out.append(char(p[3]));
+        }
+        out.append(padding);
+    }
+    return out;
+}
+
 QByteArray qoi_bytes(const Pixels& image) {
     check(image);
     const int bands = image.bands;

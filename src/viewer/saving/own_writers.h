@@ -23,6 +23,9 @@ struct Pixels {
 QByteArray tga_bytes(const Pixels& image);
 // "Quite OK Image" format, 3 or 4 channels, sRGB.
 QByteArray qoi_bytes(const Pixels& image);
+// Windows bitmap, rows bottom-up: 24 bits, or 32 bits with an alpha mask (a version 4 header)
+// when any pixel is not opaque.
+QByteArray bmp_bytes(const Pixels& image);
 // Windows icon holding one 32-bit entry per image (each square, at most 256 pixels on a side).
 QByteArray ico_bytes(const std::vector<Pixels>& entries);
 

@@ -39,6 +39,9 @@ vips::VImage icon_square(const vips::VImage& image, int side) {
 SavePlan save_options(const QString& format, const vips::VImage& image) {
     SavePlan plan{image, {}};
     SaveOptions& o = plan.options;
+    // A copy is a new picture of what the canvas shows: no EXIF, and no profile (its pixels are
+    // already sRGB).
+    o.strip = true;
     if (format == QLatin1String("JPEG")) {
         plan.image = flatten_on_white(image);
         o.quality = 92;

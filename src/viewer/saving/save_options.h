@@ -16,8 +16,18 @@ struct SaveOptions {
     std::optional<bool> subsample;  // JPEG: chroma subsampling on (4:2:0) or off (4:4:4)
     bool optimize_size = false;     // PNG: the strongest compression
     bool lzw = false;               // TIFF
-    bool rle = true;                // TGA
-    std::vector<int> ico_sizes;     // ICO: one square entry per size
+    // TIFF in place: the source's own compression, predictor and resolution.
+    std::optional<VipsForeignTiffCompression> tiff_compression;
+    std::optional<VipsForeignTiffPredictor> tiff_predictor;
+    std::optional<int> tiff_bitdepth;  // 1 for a bilevel picture (a fax)
+    struct Resolution {
+        double x_per_mm = 0, y_per_mm = 0;
+        bool inches = true;  // the unit the file states (else centimetres)
+    };
+    std::optional<Resolution> resolution;
+    bool strip = false;          // write no metadata at all (EXIF, XMP, ICC profile)
+    bool rle = true;             // TGA
+    std::vector<int> ico_sizes;  // ICO: one square entry per size
 };
 
 // The image to encode (possibly converted) and the fixed settings of a "save as" in that format.

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -51,11 +48,7 @@ std::optional<updater::Update> read_manifest(const QByteArray& body, const Updat
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8(body);
     if (utf8.hasError()) throw updater::UpdateError(QStringLiteral("manifesto não é UTF-8"));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (doc.isNull()) throw updater::UpdateError(error.errorString());
-    const QJsonValue manifest = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    return updater::parse_update(manifest, QString::fromUtf8(VERSION), setup.system,
+    return updater::parse_update(body, QString::fromUtf8(VERSION), setup.system,
                                  setup.client.channel);
 }
 

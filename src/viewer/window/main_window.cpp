@@ -32,6 +32,7 @@
 #include "viewer/browsing/navigator.h"
 #include "viewer/browsing/page_player.h"
 #include "viewer/canvas/image_canvas.h"
+#include "viewer/editing/edit_tools.h"
 #include "viewer/loading/decode_cache.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/panels/info_panel.h"
@@ -103,6 +104,24 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
                                   *presentation_, *this);
     saver_ = new ImageSaver(state_, *this, store, *canvas_, *loader_, *actions_, *loading_timer_,
                             *rescan_timer_, *this);
+    EditHooks edit_hooks;
+    edit_hooks.record = [this] { return state_.current(); };
+    edit_hooks.path = [this] { return state_.current_path(); };
+    edit_hooks.confirm_in_place = [this](const QString& path, const QString& what) {
+        return saver_->confirm_in_place(path, what);
+    };
+    edit_hooks.file_unchanged = [this](const QString& path) {
+        return saver_->file_unchanged(path);
+    };
+    edit_hooks.reload_saved = [this](const QString& path) { saver_->reload_saved(path); };
+    edit_hooks.save_copy_as = [this](const QImage& image, QSize size) {
+        saver_->save_copy_as(image, size);
+    };
+    edit_hooks.warn = [this](const QString& title, const QString& text) {
+        saver_->warn(title, text);
+    };
+    edit_ = new EditTools(*this, *canvas_, store, std::move(edit_hooks));
+    menus_->set_edit_actions({edit_->a_crop, edit_->a_resize, edit_->a_histogram});
     wire_actions();
 
     connect(sig_, &ViewerSignals::loaded, loader_, &ImageLoader::on_loaded, Qt::QueuedConnection);
@@ -311,6 +330,7 @@ void MainWindow::escape() {
 }
 void MainWindow::update_ui_state() {
     presentation_->update_ui_state();
+    if (edit_) edit_->update_state();
 }
 
 void MainWindow::rebuild_strip() {
@@ -333,6 +353,7 @@ void MainWindow::refresh_recent() {
 void MainWindow::position_overlays() {
     empty_->setGeometry(0, 0, canvas_->width(), canvas_->height());
     toast_->place();
+    if (edit_) edit_->place();
 }
 
 void MainWindow::set_background(const QString& key) {

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace orvane::viewer {
 
+class EditTools;
 class EmptyState;
 class FileOperations;
 class ImageCanvas;
@@ -73,6 +74,8 @@ class MainWindow : public QMainWindow, public WindowHooks {
     Presentation* presentation() const { return presentation_; }
     FileOperations* fileops() const { return fileops_; }
     ImageSaver* saver() const { return saver_; }
+    // Crop, resize and the histogram.
+    EditTools* edit() const { return edit_; }
     // The library window, once opened.
     QWidget* gallery() const { return gallery_.data(); }
 
@@ -182,6 +185,7 @@ class MainWindow : public QMainWindow, public WindowHooks {
     Presentation* presentation_ = nullptr;
     FileOperations* fileops_ = nullptr;
     ImageSaver* saver_ = nullptr;
+    EditTools* edit_ = nullptr;
     QPointer<QWidget> gallery_;
 
     bool first_frame_shown_ = false;

@@ -50,6 +50,7 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
         QMenu* turn = menu->addMenu(theme::icon(QStringLiteral("rotate-right")),
                                     QStringLiteral("Girar e espelhar"));
         turn->addActions({a.a_rot_l, a.a_rot_r, a.a_flip_h, a.a_flip_v});
+        menu->addActions(edit_actions_);
         menu->addSeparator();
         if (a.a_save->isEnabled()) menu->addAction(a.a_save);
         menu->addActions({a.a_save_as, a.a_print});

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 
+class QAction;
 class QMenu;
 
 class QWidget;
@@ -29,6 +31,8 @@ class ViewerMenus : public QObject {
     void fill_menu(QMenu* menu, bool full);
     // The short menu, run modally at the global position.
     void context_menu(const QPoint& global_pos);
+    // The editing actions (crop, resize, histogram), shown after the turns while an image is.
+    void set_edit_actions(const QList<QAction*>& actions) { edit_actions_ = actions; }
 
   private:
     const ViewerState& state_;
@@ -36,6 +40,7 @@ class ViewerMenus : public QObject {
     Settings& settings_;
     ViewerActions& actions_;
     QWidget& window_;
+    QList<QAction*> edit_actions_;
 };
 
 }  // namespace orvane::viewer

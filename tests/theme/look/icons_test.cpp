@@ -16,7 +16,8 @@ const QStringList NAMES = {
     "info",        "trash",        "play",    "pause",     "slideshow",  "folder",
     "image",       "more",         "grid",    "copy",      "save",       "print",
     "settings",    "map",          "edit",    "wallpaper", "external",   "page-prev",
-    "page-next",   "raw",          "sort",    "update",    "close"};
+    "page-next",   "raw",          "sort",    "update",    "close",      "crop",
+    "resize",      "histogram"};
 
 // Counts the painted pixels of a pixmap and checks that each has the given colour.
 int painted_pixels(const QPixmap& pm, const QColor& colour, int* off_colour) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -95,6 +96,26 @@ TEST_F(InPlaceSave, ReencodedJpegKeepsItsTablesSubsamplingLayoutAndMetadata) {
         EXPECT_EQ(exif_tag(rgb, "Artist"), "Teste");
     }
 }
+
+#ifndef _WIN32
+TEST_F(InPlaceSave, ASaveThroughALinkTurnsTheLinkedFileAndKeepsTheLink) {
+    // Both routes: the JPEG turned in its compressed form and a PNG encoded again.
+    QDir(dir.path()).mkdir("fotos");
+    for (const char* name : {"aligned.jpg", "png_named.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString real = copy_saving_fixture(name, dir.filePath("fotos"));
+        const QString link = dir.filePath(QString("atalho-") + name);
+        ASSERT_TRUE(QFile::link("fotos/" + QString(name), link));
+        const QSize before = stored_pixels(real).size();
+        save_turned(link, 90, false, false);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_EQ(stored_pixels(real).size(), before.transposed());
+    }
+    EXPECT_TRUE(temp_files(dir.path()).isEmpty());
+    EXPECT_TRUE(temp_files(dir.filePath("fotos")).isEmpty());
+}
+#endif
 
 TEST_F(InPlaceSave, TheFormatComesFromTheContentNotTheName) {
     const QString path = copy_saving_fixture("png_named.jpg", dir.path());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <random>
 
 #include <QCoreApplication>
@@ -182,7 +184,8 @@ TEST_F(SaveFailure, AFullDiskLeavesTheFileUntouched) {
         ASSERT_TRUE(child->waitForFinished(60000));
         const QString out = QString::fromUtf8(child->readAllStandardOutput());
         EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.startsWith("SaveError: ")) << out.toStdString();
+        // The system's own reason, once.
+        EXPECT_EQ(out, QString("SaveError: %1\n").arg(QString::fromLocal8Bit(strerror(EFBIG))));
         EXPECT_EQ(read_bytes(target), before);
         EXPECT_TRUE(temp_files(dir.path()).isEmpty());
     }

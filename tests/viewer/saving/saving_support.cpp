@@ -27,12 +27,18 @@ QStringList temp_files(const QString& folder) {
                                   QDir::Files | QDir::Hidden | QDir::System);
 }
 
-std::optional<QString> run_tool(const QString& program, const QStringList& arguments) {
+std::optional<QByteArray> tool_output(const QString& program, const QStringList& arguments) {
     if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return process.readAllStandardOutput();
+}
+
+std::optional<QString> run_tool(const QString& program, const QStringList& arguments) {
+    const auto out = tool_output(program, arguments);
+    if (!out) return std::nullopt;
+    return QString::fromUtf8(*out).trimmed();
 }
 
 std::optional<QSize> identify_size(const QString& path) {

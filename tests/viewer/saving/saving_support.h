@@ -1,11 +1,17 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+// Readable failure messages for the texts the saving tests compare.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace orvane::testing {
 
@@ -16,6 +22,8 @@ QString copy_saving_fixture(const QString& name, const QString& folder, const QS
 QStringList temp_files(const QString& folder);
 // Runs an outside program; its standard output, or nothing when it is missing or fails.
 std::optional<QString> run_tool(const QString& program, const QStringList& arguments);
+// The same, as the bytes the program wrote.
+std::optional<QByteArray> tool_output(const QString& program, const QStringList& arguments);
 // Width and height as ImageMagick's identify reads them (first image), or nothing.
 std::optional<QSize> identify_size(const QString& path);
 // One tag as exiftool prints it (-s -s -s), or nothing when exiftool is missing.

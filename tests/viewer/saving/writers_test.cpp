@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 
 #include "decoders/codec/codec_image.h"
+#include "decoders/codec_module.h"
 #include "decoders/format_registry.h"
+#include "saving_support.h"
+#include "support/test_paths.h"
 #include "viewer/saving/own_writers.h"
 #include "viewer/saving/save_options.h"
 #include "viewer/saving/save_target.h"
@@ -123,6 +126,55 @@ TEST(OwnWriters, TgaAndQoiRoundTripThroughOurReaders) {
         EXPECT_EQ(QByteArray(static_cast<const char*>(mem), qsizetype(size)), p.data);
         g_free(mem);
     }
+}
+
+// A small picture with a transparent left half, as the canvas hands it to "save as".
+QImage half_transparent() {
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 30, 30, 255));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return image;
+}
+
+TEST(SaveAs, CopiesCarryNoExifAndNoProfileInAnyFormat) {
+    if (!orvane::testing::exif_tag(orvane::testing::fixture("saving/aligned.jpg"), "Artist"))
+        GTEST_SKIP() << "exiftool is not installed";
+    QTemporaryDir dir;
+    for (const auto& row : orvane::decoders::SAVE_FORMATS) {
+        SCOPED_TRACE(row.encoder.toStdString());
+        const QString path = dir.filePath("copia." + row.extension);
+        orvane::decoders::codec_module().write_image(half_transparent(), row.encoder, path);
+        // A TIFF's first directory is its own structure (sizes, strips, orientation,
+        // resolution); any other file holds no directory at all.
+        const QStringList groups = row.encoder == "TIFF"
+                                       ? QStringList{"-ExifIFD:all", "-GPS:all", "-IFD1:all"}
+                                       : QStringList{"-EXIF:all"};
+        const auto tags = orvane::testing::run_tool(
+            "exiftool", QStringList{"-a", "-G1", "-s"} + groups +
+                            QStringList{"-ICC_Profile:all", "-Warning", path});
+        // exiftool reads no QOI files nor TGA files without a footer: formats without any place
+        // for EXIF.
+        if (row.encoder == "QOI" || row.encoder == "TGA") continue;
+        ASSERT_TRUE(tags);
+        EXPECT_EQ(*tags, "");
+    }
+}
+
+TEST(SaveAs, BmpKeepsTheAlphaChannel) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("copia.bmp");
+    orvane::decoders::codec_module().write_image(half_transparent(), "BMP", path);
+    const QImage back(path);
+    ASSERT_EQ(back.size(), QSize(20, 10));
+    EXPECT_TRUE(back.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(back.pixel(2, 2)), 0);
+    EXPECT_EQ(back.pixel(15, 5), qRgba(200, 30, 30, 255));
+    // An opaque image stays a plain 24-bit bitmap.
+    QImage opaque = half_transparent().convertToFormat(QImage::Format_RGB32);
+    orvane::decoders::codec_module().write_image(opaque, "BMP", path);
+    EXPECT_FALSE(QImage(path).hasAlphaChannel());
+    EXPECT_EQ(QImage(path).pixel(15, 5), qRgb(200, 30, 30));
 }
 
 }  // namespace

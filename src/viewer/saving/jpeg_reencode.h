@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+
+#include "viewer/saving/view_turn.h"
+
+namespace orvane::viewer {
+
+// Decodes a JPEG and encodes its pixels again turned by turn, with the source's own
+// quantisation tables, sampling factors, colour space (a CMYK file stays CMYK, with no colour
+// conversion either way), progressive mode and every marker (EXIF, ICC, XMP, comments).
+// Nothing when libjpeg cannot read the source; a failure while encoding throws SaveError.
+std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn);
+
+}  // namespace orvane::viewer

@@ -1,0 +1,261 @@
+#include "metadata_fidelity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "decoders/codec/codec_image.h"
+#include "decoders/codec_module.h"
+#include "decoders/format_registry.h"
+#include "viewer/saving/image_writer.h"
+#include "viewer/saving/in_place_save.h"
+
+namespace orvane::testing {
+
+namespace {
+
+// The formats a turn is written into, with the extension their files have.
+struct InPlace {
+    const char* format;
+    const char* ext;
+};
+constexpr InPlace IN_PLACE[] = {
+    {"JPEG", "jpg"},  {"PNG", "png"},   {"WEBP", "webp"}, {"TIFF", "tif"}, {"JXL", "jxl"},
+    {"AVIF", "avif"}, {"HEIF", "heic"}, {"BMP", "bmp"},   {"QOI", "qoi"},  {"TGA", "tga"}};
+
+// What the source is given, as exiftool arguments.
+const QStringList SOURCE_TAGS = {
+    "-Make=Orvane",
+    "-Model=Teste 1",
+    "-Artist=Fulana de Tal",
+    "-DateTimeOriginal=2021:07:04 10:00:00",
+    "-GPSLatitude=23.5",
+    "-GPSLatitudeRef=S",
+    "-GPSLongitude=46.6",
+    "-GPSLongitudeRef=W",
+    "-XMP-xmp:Rating=4",
+    "-XMP-dc:Title=Praia",
+    "-XMP-dc:Rights=Todos os direitos",
+};
+
+bool metadata_group(const QString& key) {
+    const QString group = key.section(QLatin1Char(':'), 0, 0);
+    static const QStringList groups = {"IFD0",       "IFD1",    "ExifIFD",     "GPS",
+                                       "InteropIFD", "IPTC",    "ICC_Profile", "ICC-header",
+                                       "ICC-view",   "ICC-meas"};
+    return groups.contains(group) || group.startsWith(QLatin1String("XMP-"));
+}
+
+// Tags a turn alters (orientation, sizes, the thumbnail), the XMP writer's own name, and the
+// layout of a TIFF's strips, which any new file lays out anew.
+bool turn_may_change(const QString& key) {
+    const QString group = key.section(QLatin1Char(':'), 0, 0);
+    const QString tag = key.section(QLatin1Char(':'), 1);
+    static const QStringList tags = {"Orientation",     "ImageWidth",      "ImageHeight",
+                                     "ImageLength",     "ExifImageWidth",  "ExifImageHeight",
+                                     "PixelXDimension", "PixelYDimension", "ThumbnailImage",
+                                     "ThumbnailOffset", "ThumbnailLength", "XMPToolkit",
+                                     "StripOffsets",    "StripByteCounts", "RowsPerStrip"};
+    return group == QLatin1String("IFD1") || tags.contains(tag);
+}
+
+std::optional<QJsonObject> tags_of(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), {"-j", "-a", "-G1", "-n", "-b", path});
+    if (!process.waitForFinished(60000)) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(process.readAllStandardOutput());
+    if (!doc.isArray() || doc.array().isEmpty()) return std::nullopt;
+    const QJsonObject all = doc.array().first().toObject();
+    QJsonObject out;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (metadata_group(it.key())) out.insert(it.key(), it.value());
+    return out;
+}
+
+bool run_exiftool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), arguments);
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+// A 64 x 48 picture (a red block at the top-left on blue) with the ICC profile of icc_source.
+vips::VImage picture(const QString& icc_source) {
+    vips::VImage image = vips::VImage::black(64, 48, vips::VImage::option()->set("bands", 3))
+                             .new_from_image(std::vector<double>{30, 60, 200})
+                             .cast(VIPS_FORMAT_UCHAR);
+    image = image
+                .insert(vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                            .new_from_image(std::vector<double>{220, 20, 20})
+                            .cast(VIPS_FORMAT_UCHAR),
+                        0, 0)
+                .copy();
+    const vips::VImage profiled = vips::VImage::new_from_file(icc_source.toUtf8().constData());
+    if (profiled.get_typeof("icc-profile-data") != 0) {
+        size_t size = 0;
+        const void* icc = profiled.get_blob("icc-profile-data", &size);
+        vips_image_set_blob_copy(image.get_image(), "icc-profile-data", icc, size);
+    }
+    return image;
+}
+
+void compare(FidelityRow& row, const QJsonObject& source, const QJsonObject& result) {
+    row.source_tags = int(source.size());
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        if (!result.contains(it.key())) {
+            ++row.lost;
+            row.lost_tags.append(it.key());
+        } else if (result.value(it.key()) == it.value()) {
+            ++row.kept;
+        } else {
+            ++row.changed;
+            row.changed_tags.append(it.key());
+            if (!turn_may_change(it.key())) row.unexpected_changes.append(it.key());
+        }
+    }
+}
+
+FidelityRow in_place_row(const InPlace& f, const QString& folder, const vips::VImage& image) {
+    FidelityRow row;
+    row.format = f.format;
+    row.route = QStringLiteral("no arquivo");
+    const QString source = QDir(folder).filePath(QStringLiteral("fonte.") + f.ext);
+    const QString turned = QDir(folder).filePath(QStringLiteral("girada.") + f.ext);
+    try {
+        viewer::SaveOptions options;
+        options.quality = 90;
+        if (QLatin1String(f.format) == QLatin1String("JXL")) {
+            // A JPEG XL file with room for metadata is a container; libjxl's cjxl makes one
+            // when it recompresses a JPEG.
+            const QString jpeg = QDir(folder).filePath(QStringLiteral("para-jxl.jpg"));
+            viewer::write_image(image, "JPEG", options, jpeg);
+            QProcess cjxl;
+            cjxl.start(QStringLiteral("cjxl"), {jpeg, source});
+            if (!cjxl.waitForFinished(60000) || cjxl.exitCode() != 0)
+                throw std::runtime_error("cjxl não criou a fonte JPEG XL");
+        } else {
+            viewer::write_image(image, f.format, options, source);
+        }
+        // exiftool refuses formats without a place for metadata (BMP, QOI, TGA): the source then
+        // holds what the writer gave it.
+        run_exiftool(QStringList{"-q", "-q", "-overwrite_original"} + SOURCE_TAGS +
+                     QStringList{source});
+        QFile::remove(turned);
+        QFile::copy(source, turned);
+        viewer::save_turned(turned, 90, false, false);
+    } catch (const std::exception& error) {
+        row.error = QString::fromUtf8(error.what());
+        return row;
+    }
+    const auto before = tags_of(source), after = tags_of(turned);
+    if (!before || !after) {
+        // exiftool reads no QOI file: nothing to compare, nothing held.
+        if (!before && !after) return row;
+        row.error = QStringLiteral("exiftool não leu um dos arquivos");
+        return row;
+    }
+    compare(row, *before, *after);
+    return row;
+}
+
+FidelityRow save_as_row(const decoders::SaveFormat& f, const QString& folder,
+                        const QString& rich_source) {
+    FidelityRow row;
+    row.format = f.encoder;
+    row.route = QStringLiteral("salvar como");
+    const QString copy = QDir(folder).filePath(QStringLiteral("copia.") + f.extension);
+    const decoders::Decoded shown = decoders::codec_module().decode(rich_source, {});
+    if (!shown.ok()) {
+        row.error = shown.error;
+        return row;
+    }
+    try {
+        decoders::codec_module().write_image(shown.frames[0], f.encoder, copy);
+    } catch (const std::exception& error) {
+        row.error = QString::fromUtf8(error.what());
+        return row;
+    }
+    const auto source = tags_of(rich_source);
+    const auto result = tags_of(copy);
+    if (!source) {
+        row.error = QStringLiteral("exiftool não leu a fonte");
+        return row;
+    }
+    row.source_tags = int(source->size());
+    if (!result) return row;  // a QOI or TGA file: no metadata to read
+    for (auto it = result->begin(); it != result->end(); ++it) {
+        // A TIFF's first directory is the file's own structure.
+        if (f.encoder == QLatin1String("TIFF") && it.key().startsWith(QLatin1String("IFD0:")))
+            continue;
+        ++row.carried;
+        row.carried_tags.append(it.key());
+    }
+    row.lost = row.source_tags;  // a copy is meant to carry none of them
+    return row;
+}
+
+}  // namespace
+
+FidelityRow compare_tags(const QString& source, const QString& result) {
+    FidelityRow row;
+    const auto before = tags_of(source), after = tags_of(result);
+    if (!before || !after)
+        row.error = QStringLiteral("exiftool não leu um dos arquivos");
+    else
+        compare(row, *before, *after);
+    return row;
+}
+
+bool exiftool_available() {
+    return !QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty();
+}
+
+std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString& icc_source) {
+    decoders::initialize_codec_library();
+    const vips::VImage image = picture(icc_source);
+    std::vector<FidelityRow> rows;
+    for (const InPlace& f : IN_PLACE) rows.push_back(in_place_row(f, folder, image));
+    // The copies are made from the JPEG source, the richest of all.
+    const QString rich = QDir(folder).filePath(QStringLiteral("fonte.jpg"));
+    for (const auto& f : decoders::SAVE_FORMATS) rows.push_back(save_as_row(f, folder, rich));
+    return rows;
+}
+
+QString fidelity_table(const std::vector<FidelityRow>& rows) {
+    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                      .arg("formato", -9)
+                      .arg("caminho", -12)
+                      .arg("fonte", 6)
+                      .arg("mantidas", 9)
+                      .arg("mudadas", 8)
+                      .arg("perdidas", 9)
+                      .arg("levadas", 8);
+    for (const FidelityRow& r : rows) {
+        out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(r.format, -9)
+                   .arg(r.route, -12)
+                   .arg(r.source_tags, 6)
+                   .arg(r.kept, 9)
+                   .arg(r.changed, 8)
+                   .arg(r.lost, 9)
+                   .arg(r.carried, 8);
+        if (!r.error.isEmpty()) out += QStringLiteral("  falha: ") + r.error;
+        if (r.route == QLatin1String("no arquivo") && !r.lost_tags.isEmpty())
+            out += QStringLiteral("  perdidas: ") + r.lost_tags.join(QLatin1Char(' '));
+        if (!r.changed_tags.isEmpty())
+            out += QStringLiteral("  mudadas: ") + r.changed_tags.join(QLatin1Char(' '));
+        if (!r.unexpected_changes.isEmpty())
+            out += QStringLiteral("  mudadas sem razão: ") +
+                   r.unexpected_changes.join(QLatin1Char(' '));
+        if (!r.carried_tags.isEmpty())
+            out += QStringLiteral("  levadas: ") + r.carried_tags.join(QLatin1Char(' '));
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+}  // namespace orvane::testing
