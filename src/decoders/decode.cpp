@@ -15,6 +15,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec/library_messages.h"
 #include "decoders/codec_set/codec_set.h"
+#include "decoders/decode_budget.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
@@ -97,7 +98,8 @@ void initialize_decoders() {
     static std::once_flag once;
     std::call_once(once, [] {
         route_library_messages();
-        QImageReader::setAllocationLimit(0);
+        // Qt's readers get the budget every other reader has (in megabytes).
+        QImageReader::setAllocationLimit(int(DECODE_BUDGET_BYTES >> 20));
         try {
             initialize_codec_library();
         } catch (const LoadError& error) {

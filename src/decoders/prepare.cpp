@@ -262,6 +262,16 @@ QImage prepare(const CodecImage& image, const DecodeOptions& options, Decoded& r
     if (options.max_side > 0) current = shrink_to_side(current, options.max_side);
     // The size limit comes before the turn, so that a huge file is read once, top to bottom.
     current = limit_size(current, record);
+    if (transpose && current.orientation() != 1 &&
+        current.image().get_image() != image.image().get_image()) {
+        // A shrunk image is read from a file streamed top to bottom, which a turn by a quarter
+        // would make hold whole at its full size: the small result is made first, then turned.
+        try {
+            current = current.with_image(current.image().copy_memory());
+        } catch (const vips::VError& error) {
+            throw LoadError(codec_error_text(error));
+        }
+    }
     if (transpose) current = apply_orientation(current);
     if (options.apply_icc) current = apply_icc(current);
     return raster_to_qimage(current);

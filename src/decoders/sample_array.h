@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "decoders/decode_budget.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
@@ -109,10 +110,10 @@ inline float half_to_float(std::uint16_t h) {
     return value;
 }
 
-// The largest array a decoder may allocate: the display limit in pixels and 4 GiB in bytes. A
-// header claiming more fails before anything is allocated.
+// The largest array a decoder may allocate: the display limit in pixels and the decode budget in
+// bytes. A header claiming more fails before anything is allocated.
 inline constexpr std::uint64_t MAX_ARRAY_PIXELS = 260'000'000;
-inline constexpr std::uint64_t MAX_ARRAY_BYTES = std::uint64_t(4) << 30;
+inline constexpr std::uint64_t MAX_ARRAY_BYTES = DECODE_BUDGET_BYTES;
 
 // The whole factor by which an image of this size is reduced to come within a pixel limit, the
 // display limit unless another is given (1 when it already does).

@@ -19,6 +19,8 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/heif_repair.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/heif_transforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/block_average.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/open_budget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/declared_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raster_loader.cpp
 )

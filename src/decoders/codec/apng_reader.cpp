@@ -51,11 +51,13 @@ std::vector<std::uint8_t> to_rgba8(vips::VImage image) {
     if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
     if (image.bands() == 3) image = image.bandjoin_const({255});
     if (image.bands() != 4) throw LoadError(QStringLiteral("APNG: layout inesperado"));
-    std::size_t size = 0;
-    void* memory = image.write_to_memory(&size);
-    std::vector<std::uint8_t> pixels(static_cast<std::uint8_t*>(memory),
-                                     static_cast<std::uint8_t*>(memory) + size);
-    g_free(memory);
+    // Written straight into the vector, so that the frame is held once.
+    std::vector<std::uint8_t> pixels(std::size_t(image.width()) * std::size_t(image.height()) * 4);
+    VipsImage* target = vips_image_new_from_memory(pixels.data(), pixels.size(), image.width(),
+                                                   image.height(), 4, VIPS_FORMAT_UCHAR);
+    if (!target) throw vips::VError();
+    const vips::VImage wrapper(target, vips::STEAL);
+    if (vips_image_write(image.get_image(), target)) throw vips::VError();
     return pixels;
 }
 
@@ -76,9 +78,11 @@ std::vector<std::uint8_t> decode_frame(const QByteArray& ihdr, const QByteArray&
               std::size_t(fc.data.size()));
     put_chunk(png, "IEND", nullptr, 0);
     try {
-        vips::VImage image = vips::VImage::new_from_buffer(
-            png.constData(), std::size_t(png.size()), "",
-            vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+        vips::VImage image =
+            vips::VImage::new_from_buffer(png.constData(), std::size_t(png.size()), "",
+                                          vips::VImage::option()
+                                              ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
+                                              ->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (icc && image.get_typeof("icc-profile-data") != 0) {
             std::size_t length = 0;
             const void* data = image.get_blob("icc-profile-data", &length);
@@ -228,7 +232,7 @@ FrameSet decode_apng(const QByteArray& bytes, bool first_frame_only) {
     const std::uint64_t min_raw = std::uint64_t(height) * (1 + (std::uint64_t(width) + 7) / 8);
     if (std::uint64_t(first.data.size()) * 1032 + 1024 < min_raw) in.truncated();
 
-    std::vector<std::uint8_t> canvas(set.frame_bytes(), 0);
+    std::vector<std::uint8_t> canvas;
     std::size_t total = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         FrameControl& fc = frames[i];
@@ -236,19 +240,29 @@ FrameSet decode_apng(const QByteArray& bytes, bool first_frame_only) {
             fc.y > height || fc.height > height - fc.y)
             in.fail("quadro fora da imagem");
         if (fc.data.isEmpty()) in.fail("quadro sem dados");
-        const std::vector<std::uint8_t> pixels =
+        std::vector<std::uint8_t> pixels =
             decode_frame(ihdr, shared, fc, i == 0 ? &set.icc : nullptr);
         // The first frame starts from a clear canvas, so "previous" means "background" there.
         const std::uint8_t dispose = (i == 0 && fc.dispose == DISPOSE_PREVIOUS)
                                          ? std::uint8_t(DISPOSE_BACKGROUND)
                                          : fc.dispose;
         std::vector<std::uint8_t> saved;
-        if (dispose == DISPOSE_PREVIOUS) saved = canvas;
-        blend_frame(canvas, width, pixels, fc);
-
-        set.frames.push_back({canvas, fc.duration_ms});
+        if (i == 0) {
+            // The first frame covers the clear canvas: drawn with either blend, it is the canvas.
+            canvas = std::move(pixels);
+        } else {
+            if (dispose == DISPOSE_PREVIOUS) saved = canvas;
+            blend_frame(canvas, width, pixels, fc);
+        }
+        // The canvas itself becomes the last frame kept: the one after which no other frame fits.
+        const bool last = first_frame_only || i + 1 == frames.size() ||
+                          !another_frame_fits(total + canvas.size(), canvas.size());
         total += canvas.size();
-        if (first_frame_only || total > FRAME_BYTES_BUDGET) break;
+        if (last) {
+            set.frames.push_back({std::move(canvas), fc.duration_ms});
+            break;
+        }
+        set.frames.push_back({canvas, fc.duration_ms});
 
         if (dispose == DISPOSE_BACKGROUND)
             clear_region(canvas, width, fc);

@@ -1,17 +1,21 @@
 #include "decoders/codec/codec_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include <tiffio.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include "decoders/codec/avif_reader.h"
 #include "decoders/codec/codec_errors.h"
+#include "decoders/codec/declared_data.h"
 #include "decoders/codec/heif_repair.h"
 #include "decoders/codec/heif_transforms.h"
+#include "decoders/codec/open_budget.h"
 #include "decoders/codec/own_formats.h"
 #include "decoders/codec/stored_depth.h"
 #include "decoders/codec/tiff_error_watch.h"
@@ -35,7 +39,8 @@ struct CodecImage::Source {
 
 namespace {
 
-// Extensions whose content sniffing misfires: ImageMagick reads them with the format forced.
+// Extensions whose content ImageMagick's sniffing misreads: unless one of libvips' own readers
+// claims the content (a HEIC renamed .icns), ImageMagick reads them with the format forced.
 const QHash<QString, QString>& forced_magick_formats() {
     static const QHash<QString, QString> formats = {
         {QStringLiteral("tga"), QStringLiteral("TGA")},
@@ -368,11 +373,17 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         return CodecImage(source, first, own.format_id);
     };
     if (auto own = read_own_format(path, ext, first_frame)) return from_own(*own);
+    // Readers of plainly stored pixels show a cut file as a flat picture: it is refused here.
+    if (declared_data_missing(read_head(path, 1 << 16), QFileInfo(path).size()))
+        throw LoadError(
+            QStringLiteral("arquivo truncado: faltam os pixels que o cabeçalho declara"));
     try {
-        source->magick_format = forced_magick_formats().value(ext);
-        if (source->magick_format.isEmpty()) {
-            const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
+        const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
+        if (!loader || QByteArray(loader).contains("Magick")) {
             if (!loader) vips_error_clear();
+            source->magick_format = forced_magick_formats().value(ext);
+        }
+        if (source->magick_format.isEmpty()) {
             if (!loader && looks_like_pcx(read_head(path, 4))) {
                 source->magick_format = QStringLiteral("PCX");
                 source->loader = QStringLiteral("magickload");
@@ -398,6 +409,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         }
         vips::VImage image = load(*source, 0, 1);
         const QByteArray head = read_head(path, 1 << 16);
+        check_opened_size(image, source->loader, head);
         source->stored = stored_depth(head, path);
         return CodecImage(source, image, format_from_loader(image, source->loader, head));
     } catch (const vips::VError& error) {
@@ -441,6 +453,7 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
             source->bytes->startsWith("8BPS"))
             throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
         vips::VImage image = load(*source, 0, 1);
+        check_opened_size(image, source->loader, source->bytes->left(1 << 16));
         source->stored = stored_depth(source->bytes->left(1 << 16), {});
         return CodecImage(source, image,
                           format_from_loader(image, source->loader, source->bytes->left(1 << 16)));
@@ -612,26 +625,35 @@ QImage CodecImage::frame_view(int index) const {
                   owner);
 }
 
-std::vector<CodecImage> CodecImage::all_frames() const {
-    const int count = frame_count();
-    std::vector<CodecImage> frames;
+void CodecImage::visit_frames(int limit,
+                              const std::function<bool(int, const CodecImage&)>& visit) const {
+    const int count = limit > 0 ? std::min(limit, frame_count()) : frame_count();
     if (count <= 1) {
-        frames.push_back(*this);
-        return frames;
+        visit(0, *this);
+        return;
     }
+    vips::VImage all;
+    int usable = 0;
+    int height = 0;
     try {
-        vips::VImage all = source_->own ? source_->own_image : load(*source_, 0, -1);
-        const int height = int_field(all, "page-height", all.height() / count);
-        const int usable = height > 0 ? std::min(count, all.height() / height) : 0;
-        frames.reserve(static_cast<size_t>(usable));
-        for (int i = 0; i < usable; ++i) {
-            frames.push_back(with_image(all.crop(0, i * height, all.width(), height)));
-        }
+        all = source_->own ? source_->own_image
+                           : load(*source_, 0, count == frame_count() ? -1 : count);
+        height = int_field(all, "page-height", all.height() / count);
+        usable = height > 0 ? std::min(count, all.height() / height) : 0;
     } catch (const vips::VError& error) {
         fail(error);
     }
-    if (frames.empty()) frames.push_back(*this);
-    return frames;
+    if (usable == 0) {
+        visit(0, *this);
+        return;
+    }
+    for (int i = 0; i < usable; ++i) {
+        try {
+            if (!visit(i, with_image(all.crop(0, i * height, all.width(), height)))) return;
+        } catch (const vips::VError& error) {
+            fail(error);
+        }
+    }
 }
 
 }  // namespace orvane::decoders

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace orvane::decoders {
 // reference counted) and may be used on the thread that holds them.
 class CodecImage {
   public:
-    // Opens a file by content; ext (lower case) picks a forced reader for the long tail.
+    // Opens a file by content; ext (lower case) picks a forced reader for the long tail when no
+    // libvips reader of its own claims the content.
     // first_frame: only the first frame of an animation will be used (our own readers then
     // decode no other).
     static CodecImage open(const QString& path, const QString& ext, bool first_frame = false);
@@ -47,8 +49,10 @@ class CodecImage {
 
     // Frame i as its own image (seek + copy). Throws LoadError past the last frame.
     CodecImage frame(int index) const;
-    // Every frame, decoded in one pass.
-    std::vector<CodecImage> all_frames() const;
+    // Calls visit(i, frame) for each of the first `limit` frames (every frame when limit <= 0),
+    // decoded in one pass, until visit returns false. Each frame is made only when its turn comes
+    // and dropped after its visit, so that thousands of frames never exist at once.
+    void visit_frames(int limit, const std::function<bool(int, const CodecImage&)>& visit) const;
     // Frame i of an animation our own readers decoded, as a QImage over the pixels already held
     // (8-bit RGB or RGBA; the image keeps them alive); a null image when the frame is held in
     // another form.

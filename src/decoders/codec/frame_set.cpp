@@ -6,21 +6,13 @@
 #include <malloc.h>
 #endif
 
+#include "decoders/codec/block_average.h"
 #include "decoders/codec/codec_errors.h"
+#include "decoders/decode_budget.h"
 #include "decoders/load_error.h"
+#include "decoders/sample_array.h"
 
 namespace orvane::decoders {
-
-namespace {
-
-vips::VImage image_from_memory(const void* data, std::size_t size, int width, int height, int bands,
-                               VipsBandFormat format) {
-    VipsImage* image = vips_image_new_from_memory_copy(data, size, width, height, bands, format);
-    if (!image) throw LoadError(QString::fromUtf8(vips_error_buffer()).trimmed());
-    return vips::VImage(image, vips::STEAL);
-}
-
-}  // namespace
 
 FrameSet frame_set_from_vips(vips::VImage image) {
     try {
@@ -34,19 +26,36 @@ FrameSet frame_set_from_vips(vips::VImage image) {
         set.width = image.width();
         set.height = image.height();
         set.channels = image.bands();
-        std::size_t size = 0;
-        void* memory = image.write_to_memory(&size);
+        // Written straight into the frame, so that the pixels are held once.
         FrameSet::Frame frame;
-        frame.pixels.assign(static_cast<std::uint8_t*>(memory),
-                            static_cast<std::uint8_t*>(memory) + size);
-        g_free(memory);
-        if (frame.pixels.size() != set.frame_bytes())
-            throw LoadError(QStringLiteral("imagem incompleta"));
+        frame.pixels.resize(set.frame_bytes());
+        VipsImage* target =
+            vips_image_new_from_memory(frame.pixels.data(), frame.pixels.size(), set.width,
+                                       set.height, set.channels, VIPS_FORMAT_UCHAR);
+        if (!target) throw vips::VError();
+        const vips::VImage wrapper(target, vips::STEAL);
+        if (vips_image_write(image.get_image(), target)) throw vips::VError();
         set.frames.push_back(std::move(frame));
         return set;
     } catch (const vips::VError& error) {
         throw LoadError(codec_error_text(error));
     }
+}
+
+FrameSet frame_set_from_buffer(const void* data, std::size_t size) {
+    vips::VImage image = vips::VImage::new_from_buffer(data, size, "",
+                                                       vips::VImage::option()
+                                                           ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
+                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL));
+    const auto width = std::uint64_t(image.width());
+    const auto height = std::uint64_t(image.height());
+    check_streamed_size(width, height);
+    const int factor = reduction_factor(width, height);
+    if (factor > 1) image = shrink_blocks(image, factor);
+    // The frame is made in 8 bits, with up to four channels, and copied once.
+    check_budget(std::uint64_t(image.width()), std::uint64_t(image.height()),
+                 2 * std::uint64_t(std::min(image.bands(), 4)));
+    return frame_set_from_vips(image);
 }
 
 namespace {
@@ -81,6 +90,24 @@ vips::VImage stacked_frames(FrameSet& set, std::size_t frame_bytes, VipsBandForm
     return vips::VImage(image, vips::STEAL);
 }
 
+void free_vector(VipsImage*, gpointer pixels) {
+    delete static_cast<std::vector<std::uint8_t>*>(pixels);
+}
+
+// One frame's pixels handed over to the image, which frees them when it closes.
+vips::VImage adopted_frame(std::vector<std::uint8_t>&& pixels, int width, int height, int bands,
+                           VipsBandFormat format) {
+    auto* held = new std::vector<std::uint8_t>(std::move(pixels));
+    VipsImage* image =
+        vips_image_new_from_memory(held->data(), held->size(), width, height, bands, format);
+    if (!image) {
+        delete held;
+        throw LoadError(codec_error_text(vips::VError()));
+    }
+    g_signal_connect(image, "postclose", G_CALLBACK(free_vector), held);
+    return vips::VImage(image, vips::STEAL);
+}
+
 }  // namespace
 
 vips::VImage frame_set_to_vips(FrameSet&& set) {
@@ -97,8 +124,8 @@ vips::VImage frame_set_to_vips(FrameSet&& set) {
 
     vips::VImage image;
     if (n == 1) {
-        image = image_from_memory(set.frames[0].pixels.data(), frame_bytes, set.width, set.height,
-                                  set.channels, format);
+        image = adopted_frame(std::move(set.frames[0].pixels), set.width, set.height, set.channels,
+                              format);
     } else {
         image = stacked_frames(set, frame_bytes, format);
     }

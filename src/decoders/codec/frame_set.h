@@ -45,6 +45,12 @@ struct FrameSet {
 // LoadError when libvips cannot decode it.
 FrameSet frame_set_from_vips(vips::VImage image);
 
+// Decodes an image file held in memory (a PNG inside an icon, say) as one 8-bit frame: read top
+// to bottom once, reduced while reading when it declares more than the display limit, and refused
+// before decoding when even the reduced frame would not fit in the decode budget. Throws LoadError
+// or vips::VError.
+FrameSet frame_set_from_buffer(const void* data, std::size_t size);
+
 // Turns a frame set into one libvips image: frames stacked vertically, with "page-height",
 // "n-pages" and "delay" (ms per frame, as stored) set when there is more than one frame, and the
 // ICC profile attached. Interpretation B_W / sRGB (GREY16 / RGB16 for 16-bit samples).

@@ -87,9 +87,7 @@ FrameSet decode_packed(const Span& entry, const Span* mask, const Kind& kind) {
 
 FrameSet decode_embedded(const Span& entry) {
     try {
-        return frame_set_from_vips(vips::VImage::new_from_buffer(
-            entry.data, entry.size, "",
-            vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
+        return frame_set_from_buffer(entry.data, entry.size);
     } catch (const vips::VError& error) {
         throw LoadError(QStringLiteral("ICNS: %1").arg(codec_error_text(error)));
     }

@@ -22,12 +22,6 @@ bool is_png(const std::uint8_t* data, std::size_t size) {
     return size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-vips::VImage load_buffer(const QByteArray& bytes) {
-    return vips::VImage::new_from_buffer(
-        bytes.constData(), std::size_t(bytes.size()), "",
-        vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
-}
-
 }  // namespace
 
 bool looks_like_ico(const QByteArray& head) {
@@ -92,7 +86,7 @@ FrameSet decode_ico(const QByteArray& bytes) {
             file.append(reinterpret_cast<const char*>(data), qsizetype(e.size));
         }
         try {
-            return frame_set_from_vips(load_buffer(file));
+            return frame_set_from_buffer(file.constData(), std::size_t(file.size()));
         } catch (const vips::VError& error) {
             last_error = codec_error_text(error);
         } catch (const LoadError& error) {

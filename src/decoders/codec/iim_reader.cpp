@@ -79,9 +79,7 @@ FrameSet decode_iim(const QByteArray& bytes) {
 
     if (compression == COMPRESSION_JPEG) {
         try {
-            return frame_set_from_vips(vips::VImage::new_from_buffer(
-                image_data.constData(), std::size_t(image_data.size()), "",
-                vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
+            return frame_set_from_buffer(image_data.constData(), std::size_t(image_data.size()));
         } catch (const vips::VError& error) {
             in.fail(codec_error_text(error).toUtf8().constData());
         }

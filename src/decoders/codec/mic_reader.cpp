@@ -176,9 +176,7 @@ FrameSet decode_mic(const QByteArray& bytes) {
         if (!image) continue;
         const std::vector<std::uint8_t> data = file.stream(*image);
         try {
-            return frame_set_from_vips(vips::VImage::new_from_buffer(
-                data.data(), data.size(), "",
-                vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED)));
+            return frame_set_from_buffer(data.data(), data.size());
         } catch (const vips::VError& error) {
             throw LoadError(QStringLiteral("MIC: %1").arg(codec_error_text(error)));
         }

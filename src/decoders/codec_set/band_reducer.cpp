@@ -67,7 +67,11 @@ BandReducer::BandReducer(std::size_t width, std::size_t height, std::size_t chan
     if (width > MAX_ARRAY_BYTES || height > MAX_ARRAY_BYTES || channels > 4096 ||
         width > MAX_ARRAY_BYTES / height)
         throw LoadError(QStringLiteral("imagem grande demais"));
-    factor_ = factor > 0 ? factor : reduction_factor(width, height);
+    // Reduced to the display limit, and further when wide samples would not fit in the budget.
+    const std::uint64_t fitting =
+        std::min<std::uint64_t>(MAX_ARRAY_PIXELS, MAX_ARRAY_BYTES / (channels * sample_size(type)));
+    factor_ =
+        factor > 0 ? factor : reduction_factor(width, height, std::max<std::uint64_t>(1, fitting));
     out_width_ = (width + std::size_t(factor_) - 1) / std::size_t(factor_);
     out_height_ = (height + std::size_t(factor_) - 1) / std::size_t(factor_);
     SampleArray::check_size(out_width_, out_height_, channels, type);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <QFile>
@@ -72,26 +73,33 @@ void read_animation(Decoded& record, const DecodeOptions& options, const CodecIm
     QList<QImage> frames;
     QList<int> durations;
     qint64 total = 0;
-    const std::vector<CodecImage> all = image.all_frames();
+    // Only the frames the animation budget can hold are made at all: a file of thousands of tiny
+    // frames on a large canvas is cut before any of them is read.
+    const qint64 frame_bytes = std::max<qint64>(1, qint64(image.width()) * image.height() * 4);
+    const int fitting =
+        int(std::clamp<qint64>(MAX_ANIM_BYTES / frame_bytes, 1, image.frame_count()));
+    if (fitting < image.frame_count())
+        log().warning(QStringLiteral("animação cortada por memória em %1 quadros").arg(fitting));
     // Frames that need no change (no shrink, no size limit, no profile to apply) are shown from
     // the pixels the reader already holds instead of being copied once more.
     const bool as_held = (options.max_side <= 0 || (image.width() <= options.max_side &&
                                                     image.height() <= options.max_side)) &&
                          qint64(image.width()) * image.height() <= MAX_PIXELS &&
                          !(options.apply_icc && !image.icc().isEmpty());
-    for (size_t i = 0; i < all.size(); ++i) {
+    image.visit_frames(fitting, [&](int i, const CodecImage& source) {
         if (decoding_cancelled()) throw LoadError(QStringLiteral("abandonada"));
-        QImage frame = as_held ? image.frame_view(int(i)) : QImage();
-        if (frame.isNull()) frame = prepare(all[i], options, record, false);
+        QImage frame = as_held ? image.frame_view(i) : QImage();
+        if (frame.isNull()) frame = prepare(source, options, record, false);
         total += frame.sizeInBytes();
         frames.append(std::move(frame));
-        durations.append(frame_duration(delays, i));
+        durations.append(frame_duration(delays, size_t(i)));
         if (total > MAX_ANIM_BYTES) {
             log().warning(
                 QStringLiteral("animação cortada por memória em %1 quadros").arg(frames.size()));
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     record.frames = std::move(frames);
     record.durations = std::move(durations);
     record.animated = record.frames.size() > 1;

@@ -33,6 +33,27 @@ TEST(DecodePipeline, PngUnderForeignExtensionOpensThroughRaster) {
     EXPECT_EQ(record.frames.first().pixelColor(0, 0), QColor(0, 128, 0));
 }
 
+// Extensions that ImageMagick reads with its format forced still open by content first: a PNG or a
+// HEIC file renamed to one of them shows as what it is.
+TEST(DecodePipeline, ContentComesBeforeForcedExtensions) {
+    const struct {
+        const char* source;
+        const char* format;
+    } files[] = {{"core/disguised.xyz", "PNG"}, {"all-formats/sample.heic", "HEIC / HEIF"}};
+    QTemporaryDir dir;
+    for (const auto& file : files) {
+        for (const char* ext : {"tga", "icb", "vda", "vst", "wmf", "palm", "pcd", "icns"}) {
+            const QString path = dir.filePath(QStringLiteral("renamed.") + QLatin1String(ext));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(fixture(QLatin1String(file.source)), path));
+            const Decoded record = decode(path);
+            EXPECT_TRUE(record.ok()) << file.source << " as ." << ext;
+            EXPECT_EQ(record.format_name, QLatin1String(file.format))
+                << file.source << " as ." << ext;
+        }
+    }
+}
+
 TEST(DecodePipeline, GifDurationsFollowTheRules) {
     const Decoded record = decode_fixture("anim3.gif");
     ASSERT_TRUE(record.ok());
