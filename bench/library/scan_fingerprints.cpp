@@ -26,7 +26,7 @@ void measure(const char* figure, const QString& tree, const QString& data, int f
         library::Library library(data + "/passo.sqlite3");
         library.scan({tree});
         library::Connection db = library.connect();
-        db.execute("DELETE FROM image_hash");
+        db.execute("DELETE FROM image_hash; DELETE FROM image_hash_state");
         step = bench::seconds_of([&] { library::FingerprintPass(db, {}).run(); });
     }
     const double without = with - step;

@@ -29,7 +29,9 @@ FingerprintPass::FingerprintPass(Connection& db, CancelFlag cancel, Progress pro
     : db_(db),
       cancel_(std::move(cancel)),
       progress_(std::move(progress)),
-      threads_(std::max(1, threads)) {}
+      threads_(threads > 0
+                   ? threads
+                   : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8)) {}
 
 qint64 FingerprintPass::run() {
     // Nothing changed since a pass went through every row: every fingerprint is current.

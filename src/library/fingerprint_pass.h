@@ -18,7 +18,8 @@ class FingerprintPass {
   public:
     // (files fingerprinted so far, files to fingerprint), after every block.
     using Progress = std::function<void(qint64 done, qint64 total)>;
-    FingerprintPass(Connection& db, CancelFlag cancel, Progress progress = {}, int threads = 4);
+    // `threads` 0 takes one per processor core, at most 8.
+    FingerprintPass(Connection& db, CancelFlag cancel, Progress progress = {}, int threads = 0);
     // Returns how many files got a fingerprint row.
     qint64 run();
 
