@@ -9,7 +9,9 @@ int main() {
     constexpr int FILES = 100000;
     QTemporaryDir dir;
     const QString tree = dir.filePath("fotos");
-    bench::make_tree(tree, FILES, 500, QByteArray("not really a jpeg"));
+    // Small real photos: the first scan takes a fingerprint of each, which a file that is no
+    // picture makes expensive (every decoder is tried), and the rescan reads none of them.
+    bench::make_tree(tree, FILES, 500, bench::read_all(LIBRARY_BENCH_FIXTURE));
 
     library::Library library(dir.filePath("biblioteca.sqlite3"));
     const library::ScanResult first = library.scan({tree});

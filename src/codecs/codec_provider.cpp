@@ -1,6 +1,11 @@
 #include "codecs/codec_provider.h"
 
+#include <algorithm>
+
+#include <QImageReader>
+
 #include "decoders/decode.h"
+#include "decoders/metadata/embedded_thumbnail.h"
 #include "decoders/prepare.h"
 #include "decoders/thumbnail.h"
 #include "viewer/saving/image_writer.h"
@@ -21,6 +26,27 @@ decoders::Decoded CodecProvider::decode(const QString& path,
 
 QImage CodecProvider::thumbnail(const QString& path, int size) const {
     initialize();
+    return decoders::thumbnail(path, size);
+}
+
+QImage CodecProvider::comparison_picture(const QString& path, int size) const {
+    initialize();
+    QImage embedded = decoders::embedded_thumbnail(path);
+    if (!embedded.isNull()) return embedded;
+    // A JPEG is decoded at the reduced DCT scale that still gives `size` on its shorter side,
+    // which costs a fraction of a full decode; other files take the thumbnail's route.
+    QImageReader reader(path);
+    if (reader.format() == "jpeg") {
+        const QSize stored = reader.size();
+        if (stored.isValid() && std::min(stored.width(), stored.height()) > 0) {
+            const double scale = std::min(
+                1.0, static_cast<double>(size) / std::min(stored.width(), stored.height()));
+            reader.setScaledSize(stored * scale);
+            reader.setAutoTransform(true);
+            QImage picture = reader.read();
+            if (!picture.isNull()) return picture;
+        }
+    }
     return decoders::thumbnail(path, size);
 }
 

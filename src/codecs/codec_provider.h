@@ -11,6 +11,7 @@ class CodecProvider final : public decoders::CodecModule {
     decoders::Decoded decode(const QString& path,
                              const decoders::DecodeOptions& options) const override;
     QImage thumbnail(const QString& path, int size) const override;
+    QImage comparison_picture(const QString& path, int size) const override;
     decoders::ExifFacts exif_facts(const QString& path) const override;
     void write_image(const QImage& image, const QString& encoder,
                      const QString& path) const override;

@@ -24,6 +24,10 @@ class CodecModule {
     virtual Decoded decode(const QString& path, const DecodeOptions& options) const = 0;
     // Never throws: a failure is a null image.
     virtual QImage thumbnail(const QString& path, int size) const = 0;
+    // Never throws: the cheapest small picture of the file for comparing photos: the thumbnail
+    // in its EXIF block when that shows the whole picture, else thumbnail(path, size); a null
+    // image when neither can be had.
+    virtual QImage comparison_picture(const QString& path, int size) const = 0;
     // Never throws: a file without a readable EXIF block gives `found == false`.
     virtual ExifFacts exif_facts(const QString& path) const = 0;
     // Writes `image` to `path` with the encoder of a save format (`SaveFormat::encoder`) and that

@@ -19,8 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <future>
+#include <utility>
 
 #include "base/data_dir.h"
+#include "gallery/card_menu.h"
 #include "gallery/catalogue_opener.h"
 #include "gallery/collection_hero.h"
 #include "gallery/filter_bar.h"
@@ -32,6 +34,8 @@
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
 #include "gallery/scan_control.h"
+#include "gallery/similar_search.h"
+#include "gallery/similar_view.h"
 #include "gallery/task.h"
 #include "library/library.h"
 #include "library/path_forms.h"
@@ -71,6 +75,7 @@ Gallery::Gallery(QWidget* parent, GalleryHooks hooks, const QString& database,
     opener_ =
         new CatalogueOpener(data_file(database, QStringLiteral("biblioteca.sqlite3")), pool, this);
     query_ = new PageQuery(pool, this);
+    favorite_signals_ = new Signals(this);
     model = new GalleryModel(data_file(cache_directory, QStringLiteral("miniaturas")), this);
     if (hooks_.read_int)
         card_width = std::clamp(hooks_.read_int(QStringLiteral("gallery_card_width")), 160, 360);
@@ -147,8 +152,11 @@ QWidget* Gallery::build_body(QWidget* parent) {
     filters = new FilterBar(card_width, body);
     layout->addWidget(filters);
 
+    similar = new SimilarView(pool, body);
+    layout->addWidget(similar);
     view = new PhotoGrid(model, body);
     layout->addWidget(view, 1);
+    card_menu = new CardMenu(view, model);
 
     paging = new PagingBar(body);
     layout->addWidget(paging);
@@ -166,6 +174,11 @@ void Gallery::connect_parts() {
         set_status(QStringLiteral("Não foi possível consultar a biblioteca: ") + message);
     });
     connect(query_, &PageQuery::coverArrived, this, &Gallery::cover_ready);
+    connect(favorite_signals_, &Signals::result, this, &Gallery::load);
+    connect(favorite_signals_, &Signals::error, this, [this](const QString& message) {
+        if (closing) return;
+        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") + message);
+    });
     connect(opener_, &CatalogueOpener::opened, this, &Gallery::opened);
     connect(opener_, &CatalogueOpener::failed, this, [this](const QString& message) {
         if (closing) return;
@@ -205,6 +218,8 @@ void Gallery::connect_parts() {
     connect(scan, &ScanControl::statusChanged, this, &Gallery::set_status);
     connect(scan, &ScanControl::finished, this, &Gallery::scan_finished);
 
+    // Before the page is asked for, so that a filter of the user's ends the similar photos' view.
+    connect_similar();
     connect(filters, &FilterBar::changed, this, &Gallery::reset_query);
     connect(filters, &FilterBar::cardWidthChanged, this, &Gallery::set_card_width);
     connect(paging, &PagingBar::turnRequested, this, &Gallery::turn);
@@ -266,6 +281,7 @@ void Gallery::opened(std::shared_ptr<const library::Library> catalogue, const QS
     filters->refresh_roots(roots);
     if (manager) manager->refresh();
     load();
+    if (!similar_waiting_.isEmpty()) show_similar(std::exchange(similar_waiting_, QString()));
     if (import_waiting_) {
         import_waiting_ = false;
         initial_import();
@@ -279,6 +295,12 @@ void Gallery::load() {
     if (!library) return;
     if (sources_need_review) {
         set_status(REVIEW_TEXT);
+        return;
+    }
+    if (similar->active()) {
+        // The catalogue changed under the similar photos' view: it is looked up again.
+        ++query_id;
+        similar->refresh(library);
         return;
     }
     const int number = ++query_id;
@@ -455,14 +477,18 @@ void Gallery::toggle_favorite() {
     if (rows.isEmpty() || !library) return;
     QStringList paths;
     for (const QVariantMap& row : rows) paths << row.value(QStringLiteral("path")).toString();
-    try {
-        library->favorite_many(paths, !PagingBar::all_favorite(rows));
-    } catch (const std::exception& failure) {
-        set_status(QStringLiteral("Não foi possível salvar as favoritas: ") +
-                   QString::fromUtf8(failure.what()));
-        return;
-    }
-    load();
+    const bool value = !PagingBar::all_favorite(rows);
+    // Written on the pool: a catalogue locked by a scan's batch or another program makes the
+    // write wait, never the window. Started at once, on a thread beyond the pool's two when both
+    // are busy, since closing the window drops the tasks still queued.
+    const std::shared_ptr<const library::Library> catalogue = library;
+    pool->reserveThread();
+    pool->startOnReservedThread(new Task(
+        [catalogue, paths, value] {
+            catalogue->favorite_many(paths, value);
+            return QVariant();
+        },
+        favorite_signals_));
 }
 
 void Gallery::reveal_current() {
@@ -582,6 +608,7 @@ void Gallery::shutdown() {
     model->suspended = true;
     scan->cancel_scan();
     if (manager) manager->duplicate_cancel->store(true);
+    if (manager) manager->similar->cancel();
     pool->clear();
     model->pool->clear();
     pool->waitForDone();

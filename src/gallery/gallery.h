@@ -23,6 +23,7 @@ class Library;
 
 namespace orvane::gallery {
 
+class CardMenu;
 class CollectionHero;
 class FilterBar;
 class GalleryModel;
@@ -33,6 +34,8 @@ class PagingBar;
 class PhotoGrid;
 class PhotoSourcesDialog;
 class ScanControl;
+class Signals;
+class SimilarView;
 
 // The library window: pages through the catalogue as a grid of cards, filters it, keeps it
 // current by scanning the photo sources in the background and hands pictures to the viewer.
@@ -65,6 +68,8 @@ class Gallery : public QMainWindow {
     void toggle_favorite();
     void reveal_current();
     void open_current(const QModelIndex& index);
+    // Shows the catalogued photos like the one at path in the grid until the user goes back.
+    void show_similar(const QString& path);
     void toggle_maximized();
     void toggle_fullscreen();
     void leave_fullscreen();
@@ -96,6 +101,8 @@ class Gallery : public QMainWindow {
     FilterBar* filters = nullptr;
     PagingBar* paging = nullptr;
     PhotoGrid* view = nullptr;
+    SimilarView* similar = nullptr;
+    CardMenu* card_menu = nullptr;
     QLabel* status = nullptr;
     QPushButton* slideshow_button = nullptr;
     QSpinBox* interval = nullptr;
@@ -123,6 +130,9 @@ class Gallery : public QMainWindow {
     void initial_import();
     void results(int number, const library::QueryPage& page);
     void cover_ready(int number, const QImage& image);
+    // The similar photos' view and the cards' menu (gallery_similar.cpp).
+    void connect_similar();
+    void similar_arrived(const QList<library::CatalogueRow>& rows);
     void scan_finished();
     void selection_changed();
     void set_slide_interval(int seconds);
@@ -138,7 +148,9 @@ class Gallery : public QMainWindow {
     CatalogueOpener* opener_ = nullptr;
     PageQuery* query_ = nullptr;
     bool import_waiting_ = false;  // the first-show import came while the catalogue was opening
+    Signals* favorite_signals_ = nullptr;
     bool was_maximized_ = false;
+    QString similar_waiting_;  // asked for while the catalogue was opening
 };
 
 }  // namespace orvane::gallery

@@ -16,6 +16,7 @@
 #include "gallery/gallery_model.h"
 #include "gallery/library_figures.h"
 #include "gallery/scan_control.h"
+#include "gallery/similar_search.h"
 #include "gallery/task.h"
 #include "library/library.h"
 #include "theme/screen_fit.h"
@@ -82,6 +83,27 @@ LibraryManager::LibraryManager(Gallery* gallery)
     search->addWidget(cancel_button);
     search->addStretch(1);
     layout->addLayout(search);
+    SimilarSearchHooks hooks;
+    hooks.begin = [this](const QString& text) { return begin_job(text); };
+    hooks.end = [this] {
+        working = false;
+        update_enabled();
+    };
+    hooks.status = [this](const QString& text) { set_status(text); };
+    hooks.services = [this] {
+        ReviewServices services;
+        services.catalogue = gallery_->library;
+        services.pool = gallery_->pool;
+        services.cache = gallery_->model->cache;
+        services.maker = gallery_->model->maker;
+        services.catalogue_changed = [this] {
+            gallery_->load();
+            refresh();
+        };
+        return services;
+    };
+    similar = new SimilarSearch(std::move(hooks), this);
+    layout->addWidget(similar);
     summary = new QPlainTextEdit(this);
     summary->setReadOnly(true);
     summary->setAccessibleName(
@@ -135,6 +157,7 @@ void LibraryManager::update_enabled() {
     remove_button->setEnabled(enabled && sources->count() > 0);
     clear_button->setEnabled(enabled);
     find_button->setEnabled(enabled);
+    similar->set_enabled(enabled);
     refresh_button->setEnabled(!working);
 }
 

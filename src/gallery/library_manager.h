@@ -13,11 +13,13 @@ class QPushButton;
 namespace orvane::gallery {
 
 class DuplicatesWindow;
+class SimilarSearch;
 class Gallery;
 class Signals;
 
 // The gallery's housekeeping window: forgets a source (its rows go, the files stay), clears the
-// thumbnail cache, shows storage statistics and searches for files with identical contents.
+// thumbnail cache, shows storage statistics, searches for files with identical contents and
+// for similar photos.
 // Every job runs on the gallery's pool; while one runs the gallery starts no scan and while a
 // scan runs the manager starts no job. Nothing here changes an image file.
 class LibraryManager : public QDialog {
@@ -36,6 +38,7 @@ class LibraryManager : public QDialog {
     int request_id = 0;
     library::CancelFlag duplicate_cancel = library::make_cancel_flag();
     QPointer<DuplicatesWindow> duplicates_dialog;
+    SimilarSearch* similar = nullptr;
 
     QListWidget* sources = nullptr;
     QPushButton* remove_button = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -19,6 +20,18 @@ struct FileStatus {
     std::uint64_t file_number = 0;  // inode; 0 when the system has none
     std::uint32_t attributes = 0;   // Windows file attributes; 0 elsewhere
 };
+
+// Nanoseconds since the Unix epoch of a time given as `units` of `unit_ns` nanoseconds plus
+// `rest_ns`, saturated at the ends of what a signed 64-bit count holds (the years 1677 to 2262):
+// a file dated beyond them is stored at the nearest end rather than wrapped to another century.
+inline qint64 saturated_ns(qint64 units, qint64 unit_ns, qint64 rest_ns) {
+    qint64 product = 0;
+    qint64 sum = 0;
+    if (__builtin_mul_overflow(units, unit_ns, &product) ||
+        __builtin_add_overflow(product, rest_ns, &sum))
+        return units < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return sum;
+}
 
 // Windows attribute bits of files whose data lies in the cloud (offline, recall on open, recall on
 // data access). No file has them elsewhere.

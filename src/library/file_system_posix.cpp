@@ -27,7 +27,8 @@ void fill(const struct stat& st, FileStatus& out) {
         out.kind = EntryKind::Other;
     }
     out.size = static_cast<qint64>(st.st_size);
-    out.mtime_ns = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    out.mtime_ns = saturated_ns(static_cast<qint64>(st.st_mtim.tv_sec), 1000000000LL,
+                                static_cast<qint64>(st.st_mtim.tv_nsec));
     out.device = static_cast<std::uint64_t>(st.st_dev);
     out.file_number = static_cast<std::uint64_t>(st.st_ino);
     out.attributes = 0;

@@ -22,7 +22,7 @@ std::wstring wide(const QString& path) {
 qint64 to_unix_ns(FILETIME time) {
     const std::int64_t ticks =
         (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return (ticks - EPOCH_DIFFERENCE_100NS) * 100;
+    return saturated_ns(ticks - EPOCH_DIFFERENCE_100NS, 100, 0);
 }
 
 bool is_link_tag(DWORD attributes, DWORD tag) {

@@ -7,13 +7,16 @@
 #include <sqlite3.h>
 
 #include "base/log.h"
+#include "library/fingerprint_schema.h"
 #include "library/library_error.h"
 #include "library/schema.h"
+#include "library/search_index.h"
 #include "library/short_texts.h"
 
 namespace orvane::library {
 
-Library::Library(const QString& path) : path_(path) {
+Library::Library(const QString& path, int busy_timeout_ms)
+    : path_(path), busy_timeout_ms_(busy_timeout_ms) {
     const QString parent = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(parent))
         throw FileSystemError(QStringLiteral("Não foi possível criar a pasta ") + parent);
@@ -21,7 +24,7 @@ Library::Library(const QString& path) : path_(path) {
 }
 
 Connection Library::connect() const {
-    return Connection(path_, BUSY_TIMEOUT_MS);
+    return Connection(path_, busy_timeout_ms_);
 }
 
 void Library::open() {
@@ -54,7 +57,8 @@ void Library::open() {
     };
     for (const Counter& counter : {Counter{"image_changes_update", CHANGE_COUNTER},
                                    Counter{"image_text_changes_update", SHORT_TEXTS},
-                                   Counter{"image_text_log_update", SHORT_TEXT_CHANGES}}) {
+                                   Counter{"image_text_log_update", SHORT_TEXT_CHANGES},
+                                   Counter{"image_hash_move", FINGERPRINT_SCHEMA}}) {
         bool present = false;
         {
             Statement find =
@@ -68,7 +72,21 @@ void Library::open() {
             db.commit();
         }
     }
+    if (!has_table(db, CATALOGUE_IDENTITY_TABLE)) {
+        db.begin_write();
+        db.execute(CATALOGUE_IDENTITY);
+        db.commit();
+    }
     db.execute(CAPTURE_INDEX);
+    // A search index that no longer matches the rows' ids (the file was repaired by copying its
+    // rows, another program replaced rows) would find other rows than those holding the text:
+    // it is dropped, and built again below or by the next scan.
+    if (!SearchIndex::agrees(db)) {
+        static const app::Logger log(QStringLiteral("orvanephotos.library"));
+        log.warning(QStringLiteral(
+            "Índice de busca em desacordo com as imagens: descartado para ser refeito"));
+        SearchIndex::drop(db);
+    }
     // Indexes added by later versions take minutes to build over a million rows: a large
     // catalogue gets them from its next scan instead of keeping whoever opens it waiting.
     qint64 rows = 0;
@@ -83,28 +101,17 @@ void Library::build_indexes(const CancelFlag& cancel) const {
     Connection db = connect();
     db.interrupt_when(cancel);
     try {
-        create_missing_indexes(db);
+        create_missing_indexes(db, cancel);
     } catch (const DatabaseError&) {
         if (!is_cancelled(cancel)) throw;
     }
     count_short_texts(cancel);
 }
 
-void Library::create_missing_indexes(Connection& db) {
+void Library::create_missing_indexes(Connection& db, const CancelFlag& cancel) {
     db.execute(ORDER_INDEXES);
     db.execute(FILTER_INDEXES);
-    if (!has_search_index(db)) {
-        // Built once, in one transaction with its triggers. An SQLite without FTS5 leaves the
-        // catalogue without it, and the search then reads every row.
-        db.begin_write();
-        try {
-            db.execute(SEARCH_INDEX);
-            db.commit();
-        } catch (const DatabaseError& error) {
-            if (db.in_transaction()) db.execute("ROLLBACK");
-            if (!QString::fromUtf8(error.what()).startsWith(QStringLiteral("no such"))) throw;
-        }
-    }
+    SearchIndex::build(db, cancel);
 }
 
 void Library::count_short_texts(const CancelFlag& cancel) const {
@@ -125,8 +132,12 @@ void Library::count_short_texts(const CancelFlag& cancel) const {
 }
 
 bool Library::has_search_index(Connection& db) {
+    return SearchIndex::present(db);
+}
+
+bool Library::has_table(Connection& db, const char* name) {
     Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-    find.bind(1, QString::fromUtf8(SEARCH_INDEX_TABLE));
+    find.bind(1, QString::fromUtf8(name));
     return find.step();
 }
 

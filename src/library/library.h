@@ -11,6 +11,7 @@
 #include "library/page_marks.h"
 #include "library/path_forms.h"
 #include "library/query_options.h"
+#include "library/similar_result.h"
 #include "library/sqlite_connection.h"
 #include "library/statistics.h"
 
@@ -37,13 +38,13 @@ struct ScanResult {
 class Library {
   public:
     // Opens or creates the catalogue, creating missing parent folders and adding the columns that
-    // older catalogues lack.
-    explicit Library(const QString& path);
+    // older catalogues lack. Its operations wait up to `busy_timeout_ms` for a locked database.
+    explicit Library(const QString& path, int busy_timeout_ms = BUSY_TIMEOUT_MS);
 
     // The database file; its side files are path + "-wal" and path + "-shm".
     const QString& path() const { return path_; }
 
-    // A connection for one operation (15 s busy timeout, one write transaction).
+    // A connection for one operation (the busy timeout, one write transaction).
     Connection connect() const;
 
     // Source roots in code-point order.
@@ -70,6 +71,22 @@ class Library {
     DuplicateResult find_duplicates(const CancelFlag& cancel = {},
                                     const DuplicateProgress& progress = {}) const;
 
+    // The catalogued photos that look like the one at `path` (fingerprints within `distance`
+    // bits, HashIndex::MAX_DISTANCE at most), nearest first, the photo itself left out; nothing
+    // when the photo has no fingerprint yet.
+    std::vector<SimilarPhoto> similar_to(const QString& path, int distance) const;
+    // Every group of photos that look alike (chains of fingerprints within `distance` bits),
+    // largest first, then by first path. `progress` gets (done, total) parts of the comparison; a set cancel flag
+    // ends the search with the groups found so far and `cancelled` set.
+    SimilarResult similar_groups(int distance, const CancelFlag& cancel = {},
+                                 const DuplicateProgress& progress = {}) const;
+
+    // The catalogue rows of the given paths, in the order given; paths without a row are left out.
+    QList<CatalogueRow> rows_of(const QStringList& paths) const;
+    // Forgets the rows of the given paths (files that went to the trash, say); the files
+    // themselves are not touched. Returns the rows removed.
+    qint64 forget(const QStringList& paths) const;
+
     // Builds the indexes that the catalogue lacks, each in its own transaction, and counts the
     // short texts of names and folders when rows changed since; scan() calls it first. Until they
     // exist, queries give the same results, only more slowly. A set cancel flag stops the build at
@@ -78,14 +95,16 @@ class Library {
 
     // Whether the catalogue has its trigram index of names and folders.
     static bool has_search_index(Connection& db);
+    static bool has_table(Connection& db, const char* name);
 
   private:
     void open();
     // Counts the short texts of names and folders again when rows changed since (ShortTexts);
     // a failure is logged, not thrown.
     void count_short_texts(const CancelFlag& cancel = {}) const;
-    static void create_missing_indexes(Connection& db);
+    static void create_missing_indexes(Connection& db, const CancelFlag& cancel = {});
     QString path_;
+    int busy_timeout_ms_ = BUSY_TIMEOUT_MS;
     // Shared by copies: they read the same catalogue.
     std::shared_ptr<CountCache> counts_ = std::make_shared<CountCache>();
     std::shared_ptr<PageMarks> marks_ = std::make_shared<PageMarks>();

@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
+#include "library/file_system.h"
 #include "library/library.h"
 #include "library/library_error.h"
 #include "library/page_marks.h"
 #include "library/page_order.h"
 #include "library/query_filters.h"
+#include "library/schema.h"
 #include "library/sha256.h"
 #include "library/short_texts.h"
 
@@ -20,16 +22,19 @@ namespace {
 
 const char* const MODIFIED_DATE = "date(mtime/1000000000,'unixepoch','localtime')";
 
-// A bound written as %Y-%m-%d: four-digit year, one- or two-digit month and day, a real date.
-// `padded` tells whether it is written YYYY-MM-DD, the one form whose text order is the order of
-// the dates.
+// A bound written as %Y-%m-%d as the usual time parsers read it (the capture dates are read the
+// same way): a four-digit year, a month and a day of one or two digits (the day may also be a
+// space and a digit), a real date. `padded` tells whether it is written YYYY-MM-DD, the one form
+// whose text order is the order of the dates.
 QDate checked_date(const QString& bound, bool& padded) {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-(1[0-2]|0[1-9]|[1-9])-(3[01]|[12][0-9]|0[1-9]|[1-9]| [1-9])$"));
+    static const QRegularExpression zero_padded(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     const QRegularExpressionMatch match = pattern.match(bound);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                         match.captured(3).toInt());
-        padded = bound.size() == 10;
+                         match.captured(3).trimmed().toInt());
+        padded = zero_padded.match(bound).hasMatch();
         if (date.isValid()) return date;
     }
     throw DateParseError(
@@ -74,6 +79,23 @@ QString like_pattern(QString text) {
     return u'%' + text + u'%';
 }
 
+// Whether the trigram index, the short texts' counts and LIKE can take `text` as it is written.
+// SQLite reads half of a surrogate pair together with the unit after it, which then is no longer
+// the quote or wildcard around the text, and a NUL ends the text of a pattern or an index query.
+// Any other text is left to the plain test.
+bool index_can_take(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull()) return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool has_index(Connection& db, const char* name) {
     Statement find = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
     find.bind(1, QString::fromUtf8(name));
@@ -104,10 +126,35 @@ QString rows_near_bounds(Connection& db, const QList<std::pair<qint64, qint64>>&
     return QString::fromLatin1(digest.result().toHex());
 }
 
+// The state of the catalogue that remembered counts and pages hold for: its change count, and
+// what tells a file put in its place apart (another catalogue, or this one restored from a copy
+// that went another way since): the catalogue's own name, the file's identity on disk and the
+// largest row id.
+QString catalogue_state(Connection& db, const QString& path, qint64 changes, qint64 largest_row) {
+    QString name;
+    if (Library::has_table(db, CATALOGUE_IDENTITY_TABLE)) {
+        Statement select = db.prepare("SELECT id FROM catalogue_identity");
+        if (select.step()) name = select.text(0);
+    }
+    FileStatus file;
+    if (status_of(path, true, file)) file = FileStatus{};
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(name)
+        .arg(file.device)
+        .arg(file.file_number)
+        .arg(changes)
+        .arg(largest_row);
+}
+
 }  // namespace
 
 QueryPage Library::query(const QueryOptions& options) const {
-    const PageOrder order(options.order);  // an unknown order fails before any work
+    // Malformed bounds fail first, then an unknown order, before any work.
+    for (const QString* bound : {&options.date_from, &options.date_to}) {
+        bool padded = false;
+        if (!bound->isEmpty()) checked_date(*bound, padded);
+    }
+    const PageOrder order(options.order);
     Connection db = connect();
     // The count and the page come from one snapshot of the catalogue, so a page counted from
     // the end of the order is the page counted from its start.
@@ -120,11 +167,13 @@ QueryPage Library::query(const QueryOptions& options) const {
     const bool recent = options.order == QStringLiteral("recent");
     const bool capture_order = options.order == QStringLiteral("capture");
     // Counts already made at this state of the catalogue are taken from the cache.
-    const qint64 changes = single_integer(db, QStringLiteral("SELECT count FROM image_changes"));
+    const QString state = catalogue_state(
+        db, path_, single_integer(db, QStringLiteral("SELECT count FROM image_changes")),
+        rows_estimate);
     auto remembered = [&](const QString& key, const std::function<qint64()>& count) {
-        if (const std::optional<qint64> known = counts_->find(key, changes)) return *known;
+        if (const std::optional<qint64> known = counts_->find(key, state)) return *known;
         const qint64 value = count();
-        counts_->store(key, changes, value);
+        counts_->store(key, state, value);
         return value;
     };
     QList<Filter> filters;
@@ -140,7 +189,8 @@ QueryPage Library::query(const QueryOptions& options) const {
         // A text found in the name or in the folder is also found in the path, which every
         // order's index holds: testing the path first spares reading the rows that cannot
         // match. The exact test follows.
-        const bool ascii_folding = like_folds_ascii_only(db);
+        const bool indexable = index_can_take(needle);
+        const bool ascii_folding = indexable && like_folds_ascii_only(db);
         if (ascii_folding) {
             const QString pattern = like_pattern(needle);
             text.on_path.add(QStringLiteral("path LIKE ? ESCAPE '\\'"), {pattern});
@@ -155,7 +205,7 @@ QueryPage Library::query(const QueryOptions& options) const {
         text.walked.add(text.on_path);
         text.walked.add(text.on_row);
         const qsizetype characters = needle.toUcs4().size();
-        const bool search_index = has_search_index(db);
+        const bool search_index = indexable && has_search_index(db);
         // One or two characters: the rows holding the text were counted, unless rows changed
         // since. The counts split text as lower() and LIKE do here, on ASCII letters alone.
         const std::optional<ShortTexts::Count> short_text =
@@ -352,9 +402,9 @@ QueryPage Library::query(const QueryOptions& options) const {
     // of the order, reversed.
     view += u'\u0000' + options.order;
     std::optional<OrderPlace> edge =
-        offset > 0 ? marks_->find(view, changes, offset - 1) : std::nullopt;
+        offset > 0 ? marks_->find(view, state, offset - 1) : std::nullopt;
     bool edge_after = edge.has_value();
-    if (!edge && end < result.total) edge = marks_->find(view, changes, end);
+    if (!edge && end < result.total) edge = marks_->find(view, state, end);
     const bool from_end = edge ? !edge_after : offset > result.total - end;
     const qint64 skipped = edge ? 0 : (from_end ? result.total - end : offset);
     // Walking the order's index passes about (skipped + taken) * rows / total rows; sorting
@@ -448,8 +498,8 @@ QueryPage Library::query(const QueryOptions& options) const {
     }
     if (from_end) std::reverse(result.rows.begin(), result.rows.end());
     if (!result.rows.isEmpty() && remembered_dates) {
-        marks_->store(view, changes, offset, order.place_of(result.rows.front()));
-        marks_->store(view, changes, offset + result.rows.size() - 1,
+        marks_->store(view, state, offset, order.place_of(result.rows.front()));
+        marks_->store(view, state, offset + result.rows.size() - 1,
                       order.place_of(result.rows.back()));
     }
     db.commit();

@@ -11,15 +11,17 @@
 namespace orvane::library {
 
 // The places of the first and last rows of the pages recently read, per filter and order, each
-// remembered with the catalogue's change count at which it was read: the gallery steps from a
-// page to its neighbour, which then starts at the edge of the page before it (or ends at the
-// edge of the page after it) instead of skipping every earlier row again. Thread-safe.
+// remembered with the state of the catalogue at which it was read (as CountCache keeps it): the
+// gallery steps from a page to its neighbour, which then starts at the edge of the page before it
+// (or ends at the edge of the page after it) instead of skipping every earlier row again.
+// Thread-safe.
 class PageMarks {
   public:
     // The place of the row at `position` (counted from 0 in the order) of `view`, if remembered
-    // at `changes`.
-    std::optional<OrderPlace> find(const QString& view, qint64 changes, qint64 position) const;
-    void store(const QString& view, qint64 changes, qint64 position, const OrderPlace& place);
+    // at `state`.
+    std::optional<OrderPlace> find(const QString& view, const QString& state,
+                                   qint64 position) const;
+    void store(const QString& view, const QString& state, qint64 position, const OrderPlace& place);
 
   private:
     // A gallery pages through a few views at a time; past this many all are forgotten.
@@ -27,7 +29,7 @@ class PageMarks {
     // Places kept per view; past this many the view's are forgotten.
     static constexpr qsizetype PLACES = 256;
     struct View {
-        qint64 changes = 0;
+        QString state;
         QHash<qint64, OrderPlace> places;
     };
     mutable std::mutex mutex_;

@@ -3,6 +3,7 @@
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
+#include "library/fingerprint_pass.h"
 #include "library/folder_lister.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"
@@ -314,6 +315,19 @@ ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
                          const ScanProgress& progress) const {
     build_indexes(cancel);
     const ScanResult result = Scanner(*this, cancel, progress).run(roots);
+    {
+        // The step's progress takes the place of the folder in the scan's reports.
+        Connection db = connect();
+        const qint64 fingerprinted =
+            FingerprintPass(db, cancel, [&](qint64 done, qint64 total) {
+                if (progress)
+                    progress(result.count, result.errors,
+                             QStringLiteral("Preparando a busca de fotos parecidas: %1 de %2")
+                                 .arg(done)
+                                 .arg(total));
+            }).run();
+        if (fingerprinted > 0 && progress) progress(result.count, result.errors, QString());
+    }
     count_short_texts(cancel);
     return result;
 }

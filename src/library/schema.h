@@ -48,13 +48,9 @@ inline constexpr const char* FILTER_INDEXES =
 // The text search index: every row's name and folder, lower-cased as the search compares them,
 // cut into trigrams (case-sensitive, since the text is lower-cased already), under the row's id.
 // It keeps no copy of the text; triggers keep it in step with `images`, whoever writes, and a
-// catalogue without it stays readable by code that does not know it.
+// catalogue without it stays readable by code that does not know it. SearchIndex builds it.
 inline constexpr const char* SEARCH_INDEX_TABLE = "image_text";
-inline constexpr const char* SEARCH_INDEX =
-    "CREATE VIRTUAL TABLE image_text USING fts5(name, folder, content='', "
-    "tokenize='trigram case_sensitive 1');\n"
-    "INSERT INTO image_text(rowid,name,folder) SELECT rowid,lower(name),lower(folder) FROM "
-    "images;\n"
+inline constexpr const char* SEARCH_INDEX_TRIGGERS =
     "CREATE TRIGGER image_text_insert AFTER INSERT ON images BEGIN\n"
     "  INSERT INTO image_text(rowid,name,folder) "
     "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
@@ -72,6 +68,56 @@ inline constexpr const char* SEARCH_INDEX =
     "  INSERT INTO image_text(rowid,name,folder) "
     "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
     "END;\n";
+inline constexpr const char* SEARCH_INDEX_DROP =
+    "DROP TRIGGER IF EXISTS image_text_insert;\n"
+    "DROP TRIGGER IF EXISTS image_text_delete;\n"
+    "DROP TRIGGER IF EXISTS image_text_update;\n"
+    "DROP TABLE IF EXISTS image_text;\n";
+
+// The search index while it is built: the rows up to `upto` (in row id order) are in it, filled
+// in batches; triggers keep those rows in step meanwhile, and later rows are left to the batches.
+// It takes the name image_text once every row is in, so code that does not know it never takes
+// an unfinished index for the index.
+inline constexpr const char* SEARCH_BUILD_TABLE = "image_text_build";
+inline constexpr const char* SEARCH_BUILD =
+    "CREATE VIRTUAL TABLE image_text_build USING fts5(name, folder, content='', "
+    "tokenize='trigram case_sensitive 1');\n"
+    "CREATE TABLE image_text_build_state(upto INTEGER NOT NULL);\n"
+    "INSERT INTO image_text_build_state VALUES(0);\n"
+    "CREATE TRIGGER image_text_build_insert AFTER INSERT ON images\n"
+    "  WHEN new.rowid<=(SELECT upto FROM image_text_build_state) BEGIN\n"
+    "  INSERT INTO image_text_build(rowid,name,folder) "
+    "VALUES(new.rowid,lower(new.name),lower(new.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER image_text_build_delete AFTER DELETE ON images\n"
+    "  WHEN old.rowid<=(SELECT upto FROM image_text_build_state) BEGIN\n"
+    "  INSERT INTO image_text_build(image_text_build,rowid,name,folder)\n"
+    "    VALUES('delete',old.rowid,lower(old.name),lower(old.folder));\n"
+    "END;\n"
+    "CREATE TRIGGER image_text_build_update AFTER UPDATE ON images\n"
+    "  WHEN old.rowid IS NOT new.rowid OR old.name IS NOT new.name OR old.folder IS NOT "
+    "new.folder\n"
+    "BEGIN\n"
+    "  INSERT INTO image_text_build(image_text_build,rowid,name,folder)\n"
+    "    SELECT 'delete',old.rowid,lower(old.name),lower(old.folder)\n"
+    "    WHERE old.rowid<=(SELECT upto FROM image_text_build_state);\n"
+    "  INSERT INTO image_text_build(rowid,name,folder)\n"
+    "    SELECT new.rowid,lower(new.name),lower(new.folder)\n"
+    "    WHERE new.rowid<=(SELECT upto FROM image_text_build_state);\n"
+    "END;\n";
+inline constexpr const char* SEARCH_BUILD_DROP =
+    "DROP TRIGGER IF EXISTS image_text_build_insert;\n"
+    "DROP TRIGGER IF EXISTS image_text_build_delete;\n"
+    "DROP TRIGGER IF EXISTS image_text_build_update;\n"
+    "DROP TABLE IF EXISTS image_text_build_state;\n"
+    "DROP TABLE IF EXISTS image_text_build;\n";
+// The build's last step, in the transaction of its last batch.
+inline constexpr const char* SEARCH_BUILD_FINISH =
+    "DROP TRIGGER image_text_build_insert;\n"
+    "DROP TRIGGER image_text_build_delete;\n"
+    "DROP TRIGGER image_text_build_update;\n"
+    "DROP TABLE image_text_build_state;\n"
+    "ALTER TABLE image_text_build RENAME TO image_text;\n";
 
 // A count of the changes that can alter a query's result, kept by triggers whoever writes, so
 // that a count remembered between the pages of one filter is known to be still right. The
@@ -89,6 +135,14 @@ inline constexpr const char* CHANGE_COUNTER =
     "  path,folder,name,ext,size,mtime,favorite,captured,latitude,longitude ON images BEGIN\n"
     "  UPDATE image_changes SET count=count+1;\n"
     "END;\n";
+
+// A random name of the catalogue, written once: a file of another catalogue put in its place (a
+// backup of another one restored) is told apart from it at any change count.
+inline constexpr const char* CATALOGUE_IDENTITY_TABLE = "catalogue_identity";
+inline constexpr const char* CATALOGUE_IDENTITY =
+    "CREATE TABLE IF NOT EXISTS catalogue_identity(id TEXT NOT NULL);\n"
+    "INSERT INTO catalogue_identity SELECT lower(hex(randomblob(16)))\n"
+    "  WHERE NOT EXISTS (SELECT 1 FROM catalogue_identity);\n";
 
 // A count of the changes that can alter which rows hold a text (rows added or removed, names
 // and folders changed), kept by triggers whoever writes; `counted` is its value when the short

@@ -1,5 +1,7 @@
 #include "library/sqlite_connection.h"
 
+#include <thread>
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -8,7 +10,17 @@
 
 namespace orvane::library {
 
-Connection::Connection(const QString& path, int busy_timeout_ms) {
+int Connection::retry_while_busy(void* wait, int attempts) {
+    auto* busy = static_cast<BusyWait*>(wait);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) busy->since = now;
+    if (now - busy->since >= std::chrono::milliseconds(busy->timeout_ms)) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+Connection::Connection(const QString& path, int busy_timeout_ms)
+    : busy_(std::make_unique<BusyWait>(BusyWait{busy_timeout_ms, {}})) {
     const QByteArray name = path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
@@ -19,7 +31,7 @@ Connection::Connection(const QString& path, int busy_timeout_ms) {
         throw DatabaseError(message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    sqlite3_busy_handler(db_, &Connection::retry_while_busy, busy_.get());
     try {
         // In WAL mode a commit only has to reach the log; the database stays consistent after a
         // crash, only the last commits may be lost at a power failure. Operations that write
@@ -38,7 +50,9 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(other.db_), interrupt_flag_(std::move(other.interrupt_flag_)) {
+    : db_(other.db_),
+      busy_(std::move(other.busy_)),
+      interrupt_flag_(std::move(other.interrupt_flag_)) {
     other.db_ = nullptr;
 }
 

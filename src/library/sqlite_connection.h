@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 #include <QString>
 
 #include "library/cancel_flag.h"
@@ -50,7 +53,16 @@ class Connection {
     sqlite3* handle() const { return db_; }
 
   private:
+    // A locked database is tried again every millisecond until the timeout: a writer that rests
+    // a few milliseconds between short transactions (the scanner's batches, the search index's
+    // build) lets a waiting one in at its next rest.
+    struct BusyWait {
+        int timeout_ms = 0;
+        std::chrono::steady_clock::time_point since{};
+    };
+    static int retry_while_busy(void* wait, int attempts);
     sqlite3* db_ = nullptr;
+    std::unique_ptr<BusyWait> busy_;
     CancelFlag interrupt_flag_;
 };
 

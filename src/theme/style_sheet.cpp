@@ -54,6 +54,11 @@ QPushButton:disabled { color: {MUTED}; background: {SURFACE}; border-color: {BOR
 #infoPanel QLabel#section { color: {CYAN}; font-weight: 700; font-size: 12px; letter-spacing: 1px; padding-top: 12px; }
 #infoPanel QLabel#key { color: {MUTED}; }
 #infoPanel QLabel#value { color: {TEXT}; }
+#similarGroups { background: {BG}; }
+QFrame#similarBanner, QFrame#similarGroup { background: {SURFACE}; border: 1px solid {BORDER}; border-radius: 10px; }
+QFrame#similarCard { background: {SURFACE_2}; border: 1px solid {BORDER}; border-radius: 8px; }
+QFrame#similarCard[kept="true"] { border: 2px solid {CYAN}; }
+QFrame#similarBanner QLabel, QFrame#similarGroup QLabel, QFrame#similarCard QLabel { border: none; background: transparent; }
 QScrollArea { border: none; background: transparent; }
 QScrollBar:vertical, QScrollBar:horizontal { background: transparent; border: none; margin: 0; }
 QScrollBar:vertical { width: 10px; }

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "base/regular_file.h"
+#include "decoders/metadata/heif_exif.h"
 
 namespace orvane::decoders {
 namespace {
@@ -57,14 +58,24 @@ std::optional<ExifReader> ExifReader::from_blob(const QByteArray& blob) {
 std::optional<ExifReader> ExifReader::from_file(const QString& path) {
     if (!app::is_regular_file(path)) return std::nullopt;
     initialize_exiv2();
+    std::optional<ExifReader> found;
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get()) return std::nullopt;
-        image->readMetadata();
-        return ExifReader(std::make_shared<Exiv2::ExifData>(image->exifData()));
+        if (image.get()) {
+            image->readMetadata();
+            found = ExifReader(std::make_shared<Exiv2::ExifData>(image->exifData()));
+        }
     } catch (...) {
-        return std::nullopt;
+        found.reset();
     }
+    if (found && !found->empty()) return found;
+    // Exiv2 misses the EXIF block of some HEIF files (those tagged after they were made, for
+    // one); libheif finds what the container holds for its primary image.
+    if (const std::optional<QByteArray> block = heif_exif_block(path)) {
+        std::optional<ExifReader> from_container = from_blob(*block);
+        if (from_container && !from_container->empty()) return from_container;
+    }
+    return found;
 }
 
 bool ExifReader::empty() const { return !data_ || data_->empty(); }
@@ -99,7 +110,16 @@ std::optional<double> ExifReader::real(const char* key, long n) const {
     if (!datum || n < 0 || n >= datum->count()) return std::nullopt;
     try {
         const Exiv2::TypeId type = datum->typeId();
-        if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
+        if (type == Exiv2::unsignedRational) {
+            // Exiv2 hands every rational over as a signed pair, which turns a numerator past
+            // 2^31 (GPS seconds with a fine denominator) negative: read the stored pair as is.
+            const auto* stored = dynamic_cast<const Exiv2::URationalValue*>(&datum->value());
+            if (!stored) return std::nullopt;
+            const Exiv2::URational r = stored->value_.at(static_cast<size_t>(n));
+            if (r.second == 0) return std::nullopt;
+            return static_cast<double>(r.first) / static_cast<double>(r.second);
+        }
+        if (type == Exiv2::signedRational) {
             const Exiv2::Rational r = datum->toRational(n);
             if (r.second == 0) return std::nullopt;
             return static_cast<double>(r.first) / static_cast<double>(r.second);

@@ -272,6 +272,14 @@ void MainWindow::open_library() {
     library->activateWindow();
 }
 
+void MainWindow::show_similar() {
+    const QString path = state_.current_path();
+    if (path.isEmpty()) return;
+    open_library();
+    if (auto* library = qobject_cast<gallery::Gallery*>(gallery_.data()))
+        library->show_similar(path);
+}
+
 void MainWindow::open_library_image(const QString& path) {
     // The viewer steps through the gallery_'s page, not through the file's folder.
     auto* library = qobject_cast<gallery::Gallery*>(gallery_.data());

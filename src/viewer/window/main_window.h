@@ -86,6 +86,8 @@ class MainWindow : public QMainWindow, public WindowHooks {
     void open_folder_dialog();
     void open_library();
     void open_library_image(const QString& path);
+    // The library window showing the photos like the current one.
+    void show_similar();
     void start_gallery_slideshow(const QStringList& paths);
     void step(int delta) override;
     void go(int i, int direction = 1) override;

@@ -46,6 +46,7 @@ void MainWindow::wire_actions() {
     connect(a.a_copy_file, &QAction::triggered, this, [this] { copy_file(); });
     connect(a.a_copy_path, &QAction::triggered, this, [this] { copy_path(); });
     connect(a.a_reveal, &QAction::triggered, this, [this] { reveal(); });
+    connect(a.a_similar, &QAction::triggered, this, [this] { show_similar(); });
     connect(a.a_open_with, &QAction::triggered, this, [this] { open_with(); });
     connect(a.a_wallpaper, &QAction::triggered, this, [this] { set_wallpaper(); });
     connect(a.a_raw_full, &QAction::triggered, this, [this] { develop_raw_full(); });

@@ -175,8 +175,8 @@ void Presentation::update_ui_state() {
           a.a_flip_h, a.a_flip_v, a.a_copy, a.a_save_as, a.a_print, a.a_wallpaper})
         x->setEnabled(ok);
     bar.zoom_btn->setEnabled(ok);
-    for (QAction* x :
-         {a.a_delete, a.a_rename, a.a_reveal, a.a_open_with, a.a_copy_file, a.a_copy_path})
+    for (QAction* x : {a.a_delete, a.a_rename, a.a_reveal, a.a_similar, a.a_open_with,
+                       a.a_copy_file, a.a_copy_path})
         x->setEnabled(selected);
     a.a_save->setEnabled(ok && canvas_.has_transform() &&
                          SAVE_IN_PLACE.contains(decoders::ext_of(state_.files()[state_.index()])) &&

@@ -70,6 +70,8 @@ ViewerActions::ViewerActions(QWidget& window) : QObject(&window), window_(window
                  QStringLiteral("info"), true);
     a_thumbs = act(QStringLiteral("Miniaturas"), keys({"T"}), QStringLiteral("grid"), true);
     a_delete = act(QStringLiteral("Mandar para a lixeira"), keys({"Del"}), QStringLiteral("trash"));
+    a_similar = act(QStringLiteral("Fotos parecidas"), {}, QStringLiteral("grid"));
+    a_similar->setToolTip(QStringLiteral("Mostrar na biblioteca as fotos parecidas com esta"));
     a_rename = act(QStringLiteral("Renomear…"), keys({"F2"}), QStringLiteral("edit"));
     a_save = act(QStringLiteral("Salvar giro/espelho no arquivo"), keys({"Ctrl+S"}),
                  QStringLiteral("save"));

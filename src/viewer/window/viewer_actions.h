@@ -26,7 +26,7 @@ class ViewerActions : public QObject {
         *a_last, *a_space, *a_zoom_in, *a_zoom_out, *a_fit, *a_fill, *a_actual, *a_rot_l, *a_rot_r,
         *a_flip_h, *a_flip_v, *a_full, *a_maximize, *a_escape, *a_slide, *a_info, *a_thumbs,
         *a_delete, *a_rename, *a_save, *a_save_as, *a_print, *a_copy, *a_copy_file, *a_copy_path,
-        *a_reveal, *a_open_with, *a_wallpaper, *a_raw_full, *a_page_prev, *a_page_next,
+        *a_reveal, *a_similar, *a_open_with, *a_wallpaper, *a_raw_full, *a_page_prev, *a_page_next,
         *a_frame_prev, *a_frame_next, *a_bg_cycle, *a_settings, *a_default, *a_about, *a_quit;
 
     // Sort order: key -> action, in menu order ("nome", "data", "tamanho", "tipo").

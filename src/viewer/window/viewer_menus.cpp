@@ -55,7 +55,8 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
         if (a.a_save->isEnabled()) menu->addAction(a.a_save);
         menu->addActions({a.a_save_as, a.a_print});
         menu->addSeparator();
-        menu->addActions({a.a_rename, a.a_reveal, a.a_open_with, a.a_wallpaper, a.a_delete});
+        menu->addActions(
+            {a.a_rename, a.a_reveal, a.a_similar, a.a_open_with, a.a_wallpaper, a.a_delete});
         if (state_.current()->raw_preview) {
             menu->addSeparator();
             menu->addAction(a.a_raw_full);

@@ -230,6 +230,9 @@ TEST(ExifSections, GpsPositionAndLocalSection) {
          "<absent>"},
         {"31/1 30/1 0/1", "N", "35/1 30/1 0/1", "E", "430/1", 1, "31.500000, 35.500000",
          "-430 m"},  // below sea level
+        // Rationals past 2^31 are unsigned numbers, not negative ones.
+        {"47/1 12/1 2564660003/100000000", "N", "8/1 30/1 0/1", "E", "3000000000/1000000", -1,
+         "47.207124, 8.500000", "3000 m"},
         {"0/1 0/1 0/1", "N", "0/1 0/1 0/1", "E", "10/1", -1, nullptr, ""},
         {"10/1 0/1", "N", "20/1 0/1 0/1", "E", "", -1, nullptr, ""},       // two components
         {"10/1 0/0 0/1", "N", "20/1 0/1 0/1", "E", "", -1, nullptr, ""},   // zero denominator

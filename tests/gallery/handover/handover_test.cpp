@@ -10,8 +10,10 @@
 #include "base/data_dir.h"
 #include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
+#include "gallery/similar_view.h"
 #include "gallery_test_support.h"
 #include "library/library.h"
+#include "library/path_forms.h"
 #include "settings/settings.h"
 #include "viewer/window/main_window.h"
 #include "viewer/window/presentation.h"
@@ -106,6 +108,23 @@ TEST_F(HandoverTest, SlideshowAndIntervalReachTheViewer) {
     EXPECT_TRUE(w->presentation()->slideshow()) << "the hand-over starts the viewer's slideshow";
     w->start_gallery_slideshow({});
     EXPECT_EQ(w->state().files(), list) << "an empty list changes nothing";
+}
+
+TEST_F(HandoverTest, SimilarPhotosFromTheViewerOpenInTheLibraryWindow) {
+    w->open_path(photos[1]);
+    ASSERT_TRUE(wait_for([&] { return w->state().current_path() == photos[1]; }));
+    ASSERT_TRUE(w->actions()->a_similar->isEnabled());
+    // Asked before the library window exists: it waits for the catalogue to open.
+    w->actions()->a_similar->trigger();
+    ASSERT_TRUE(library_window());
+    EXPECT_TRUE(library_window()->isVisible());
+    const QString photo = library::canonical(photos[1]);
+    ASSERT_TRUE(wait_for([&] {
+        const auto& rows = library_window()->model->rows;
+        return library_window()->similar->active() && !rows.isEmpty() &&
+               rows.first().value(QStringLiteral("path")).toString() == photo;
+    }));
+    EXPECT_EQ(library_window()->similar->photo(), photos[1]);
 }
 
 }  // namespace

@@ -240,7 +240,24 @@ TEST_F(GalleryTest, FavouriteButtonFollowsTheSelection) {
     EXPECT_EQ(library.statistics().favorites, 0);
     select_rows(*g, {1, 2});
     g->toggle_favorite();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(library.statistics().favorites, 2);
+
+    // Another writer holds the catalogue: the favourite waits for it on the pool, not in the
+    // window, and is written once that writer is done.
+    select_rows(*g, {3});
+    {
+        library::Connection writer(database(), 0);
+        writer.begin_write();
+        writer.execute("UPDATE images SET size=size");
+        g->paging->favorite->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(library.statistics().favorites, 2);
+        writer.commit();
+    }
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(library.statistics().favorites, 3);
+    EXPECT_EQ(status().indexOf(QStringLiteral("favoritas")), -1) << status().toStdString();
 }
 
 TEST_F(GalleryTest, OpeningACardHandsItOverOrExplains) {

@@ -2,6 +2,8 @@
 // and the stored path forms.
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <QTemporaryDir>
 
@@ -151,6 +153,80 @@ TEST_F(CatalogueDatabase, LargeCatalogueGetsLaterIndexesFromBuildIndexesNotWhenO
     // The text index follows later writes.
     add_row(reopened, "/f/x123.jpg", 1);
     EXPECT_EQ(reopened.query({.search = "x123"}).total, 1);
+}
+
+// The first scan of a large catalogue written by an older version builds its search index in
+// batches: a favourite written meanwhile waits for one batch at most, not for the whole build.
+// The catalogue here is large enough for a build in one transaction to hold the lock past the
+// busy timeout given to the catalogue (a stand-in for the usual 15 s at a million rows).
+TEST_F(CatalogueDatabase, AFavouriteWrittenWhileTheSearchIndexIsBuiltSucceeds) {
+    constexpr int ROWS = 60000;
+    constexpr int TIMEOUT_MS = 400;
+    QDir().mkpath(dir.filePath("data"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db_path().toUtf8().constData(), &raw), SQLITE_OK);
+        const QString old_catalogue =
+            QString(
+                "CREATE TABLE images (path TEXT PRIMARY KEY, folder TEXT NOT NULL, name TEXT "
+                "NOT NULL, ext TEXT NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL,"
+                " favorite INTEGER NOT NULL DEFAULT 0, seen TEXT NOT NULL);"
+                "CREATE TABLE roots(path TEXT PRIMARY KEY);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1)"
+                " INSERT INTO images SELECT '/antigas/pasta_'||(i/1000)||'/IMG_'||i||'.jpg',"
+                "'/antigas/pasta_'||(i/1000),'IMG_'||i||'.jpg','jpg',i,i,0,'1' FROM n;")
+                .arg(ROWS);
+        ASSERT_EQ(sqlite3_exec(raw, old_catalogue.toUtf8().constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const Library library(db_path(), TIMEOUT_MS);
+    const QString root = dir.filePath("fotos");
+    QDir().mkpath(root);
+    std::atomic<bool> scanned{false};
+    std::thread scan([&] {
+        library.scan({root});
+        scanned = true;
+    });
+    // Waits for the search index's build: the other indexes are there, and a writer holds the
+    // lock now and still 10 ms later (longer than the build's setting up takes).
+    sqlite3* probe = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().toUtf8().constData(), &probe), SQLITE_OK);
+    auto writer_busy = [&] {
+        const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc == SQLITE_BUSY;
+    };
+    auto building = [&] {
+        if (sqlite3_exec(
+                probe,
+                "SELECT 1 FROM sqlite_master WHERE name='image_position' AND "
+                "NOT EXISTS (SELECT 1 FROM sqlite_master WHERE name='image_text')",
+                [](void*, int, char**, char**) { return 1; }, nullptr, nullptr) != SQLITE_ABORT)
+            return false;
+        if (!writer_busy()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return writer_busy();
+    };
+    bool caught = false;
+    while (!scanned && !(caught = building())) std::this_thread::yield();
+    sqlite3_close(probe);
+    std::optional<std::string> failure;
+    if (caught) {
+        try {
+            library.favorite("/antigas/pasta_7/IMG_7777.jpg", true);
+        } catch (const DatabaseError& error) {
+            failure = error.what();
+        }
+    }
+    scan.join();
+    ASSERT_TRUE(caught) << "the scan ended before its index build was seen";
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_EQ(row_count(library, "favorite=1"), 1);
+    // The index is whole: it finds every row holding a text.
+    EXPECT_EQ(library.query({.search = "img_7777."}).total, 1);
+    EXPECT_EQ(library.query({.search = "pasta_12"}).total, 1000);
+    EXPECT_EQ(library.query({.search = "img_"}).total, ROWS);
 }
 
 TEST_F(CatalogueDatabase, TwoObjectsOnOneFileShareTheCatalogue) {

@@ -36,6 +36,11 @@ TEST(PhotoMetadata, DateAndPositionOfEachFixture) {
         // A coordinate that is no number fails the bounds test: both go.
         {"zero_denominator.jpg", std::nullopt, std::nullopt, std::nullopt},
         {"no_exif.jpg", std::nullopt, std::nullopt, std::nullopt},
+        // EXIF rationals are unsigned: seconds of 2564660003/100000000 are 25.6466, not a
+        // negative number.
+        {"gps_large_seconds.jpg", std::nullopt, 47 + 12 / 60.0 + 25.6466 / 3600.0, 8.5},
+        // A HEIC file tagged after it was made: its EXIF block is found in the container.
+        {"tagged_later.heic", "2021-07-04", -23.55, -(46 + 38 / 60.0 + 24 / 3600.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -6,10 +6,15 @@
 #include <random>
 #include <string_view>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/schema.h"
 #include "library/short_texts.h"
 #include "support/env_guard.h"
 
@@ -31,8 +36,9 @@ constexpr qint64 NS = 1000000000LL;
 
 class Query : public ::testing::Test {
   protected:
-    void add(const std::vector<Row>& rows) {
-        Connection db = library.connect();
+    void add(const std::vector<Row>& rows) { add_to(library, rows); }
+    static void add_to(const Library& target, const std::vector<Row>& rows) {
+        Connection db = target.connect();
         Statement insert = db.prepare(
             "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen,captured,latitude,"
             "longitude,metadata_read) VALUES(?,?,?,?,?,?,?,'1',?,?,?,1)");
@@ -334,10 +340,21 @@ TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
          {.path = "/f/fev.jpg", .mtime = 1706788800LL * NS},    // 2024-02-01
          {.path = "/f/nov.jpg", .mtime = 1730462400LL * NS}});  // 2024-11-01
     for (const char* bound : {"2024-13-01", "2024-02-30", "2024/01/01", "ontem", "24-01-01",
-                              "2024-01-01 ", "2024-01-01' OR 1=1 --"}) {
+                              "2024-01-01 ", "2024-01-01' OR 1=1 --", "2024- 1-01", "2024-01-  1",
+                              "2024-00-01", "2024-01-00", "2024-01-001", "\u0662024-01-01"}) {
         EXPECT_THROW(library.query({.date_from = bound}), DateParseError) << bound;
         EXPECT_THROW(library.query({.date_to = bound}), DateParseError) << bound;
+        // The bounds are checked before the order.
+        EXPECT_THROW(library.query({.order = "nenhuma", .date_from = bound}), DateParseError)
+            << bound;
+        EXPECT_THROW(library.query({.order = "nenhuma", .date_to = bound}), DateParseError)
+            << bound;
     }
+    // A day padded with a space, as capture dates may be written, is a date too, and compares
+    // as text: "2024-02- 1" sorts before "2024-02-01".
+    EXPECT_EQ(paths({.date_from = "2024-02- 1", .date_to = "2024-02-01"}),
+              QStringList({"/f/fev.jpg"}));
+    EXPECT_EQ(paths({.order = "name", .date_to = "2024-02- 1"}), QStringList({"/f/a.jpg"}));
     // Accepted without zero padding, and then compared as text like every bound: "2024-02-01"
     // sorts before "2024-1-5", "2024-11-01" after it.
     EXPECT_EQ(paths({.date_from = "2024-1-5"}), QStringList({"/f/nov.jpg"}));
@@ -354,7 +371,8 @@ TEST_F(Query, MalformedBoundsAndUnknownOrdersFail) {
 // midnight, in several zones.
 class QueryEquivalence : public Query {
   protected:
-    void fill(std::mt19937& random) {
+    void fill(std::mt19937& random) { fill_into(library, random); }
+    static void fill_into(const Library& target, std::mt19937& random) {
         const QStringList folders = {"/fotos",
                                      "/fotos/viagem",
                                      "/fotos/viagem/dia 2",
@@ -391,9 +409,9 @@ class QueryEquivalence : public Query {
                              [&](const Row& r) { return r.path == path; }))
                 rows.push_back(row);
         }
-        add(rows);
+        add_to(target, rows);
         // Renames and removals after the fact, as a rescan makes them.
-        Connection db = library.connect();
+        Connection db = target.connect();
         db.execute(
             "DELETE FROM images WHERE rowid%7=0;"
             "UPDATE images SET name='Renomeada'||rowid||'.jpg',"
@@ -473,6 +491,26 @@ class QueryEquivalence : public Query {
         }
     }
 };
+
+// Texts that the trigram index, the counts and LIKE cannot take as written (half of a surrogate
+// pair anywhere, a NUL) are tested plainly, with or without the index and counts.
+TEST_F(QueryEquivalence, TextsTheIndexCannotTakeGiveThePlainResult) {
+    std::mt19937 random(19);
+    fill(random);
+    const QChar high(0xD83D);  // the first half of 📷
+    const QChar low(0xDCF7);   // its second half
+    const QChar nul(0);
+    const QStringList searches = {
+        QString(high), QString(low), QString("a") + high, QString(high) + "a",
+        QString("img") + high, QString(high) + "img_", QString("ção") + low, QString(low) + "ção",
+        QString("x") + low + "1", QString(low) + high, QString(nul), QString("img") + nul,
+        QString(nul) + "jpg",
+        // Whole pairs are taken by the index.
+        QString::fromUtf8("📷"), QString::fromUtf8("/📷")};
+    expect_plain_searches(searches, "no index");
+    library.build_indexes();
+    expect_plain_searches(searches, "indexed and counted");
+}
 
 // Texts of one or two characters alone are counted from the short texts counted beforehand,
 // whenever no row changed since, and those of few rows are found by the trigrams that hold them:
@@ -746,8 +784,8 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
         "%",          "_c",     "k",  "\u212A"};
     const QStringList folders = {"",        "",      "/fotos",       "/fotos/viagem",   "/",
                                  "/fotos2", "/nada", "/fotos/ÉPOCA", "/outros/50% a_b/"};
-    const QStringList bounds = {"",           "",           "2018-11-02", "2018-11-03",
-                                "2018-11-04", "2018-11-05", "2018-11-4",  "2018-1-5"};
+    const QStringList bounds = {"",           "",          "2018-11-02", "2018-11-03", "2018-11-04",
+                                "2018-11-05", "2018-11-4", "2018-1-5",   "2018-11- 4"};
     const QStringList orders = {"recent", "name", "size", "capture"};
     const QStringList exts = {"", "", "", "jpg", "png"};
     const QStringList locations = {"", "", "gps", "no-gps"};
@@ -791,6 +829,191 @@ TEST_F(QueryEquivalence, EveryFilterAndOrderGivesThePlainResult) {
         }
     }
     tzset();
+}
+
+// A search index whose entries no longer stand for the rows' ids is found out when the catalogue
+// is opened, and searches give the plain result: after the usual repair of a damaged file (its
+// text dump read into a new database renumbers the rows) and after another program replaced rows
+// (REPLACE deletes the old row without its triggers). Each state through a new object.
+TEST_F(QueryEquivalence, RepairedAndRewrittenCataloguesGiveThePlainResult) {
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        GTEST_SKIP() << "the sqlite3 command (package sqlite3) is not installed";
+    std::mt19937 random(31);
+    fill(random);
+    library.build_indexes();
+    const QStringList searches = {"img",    "img_0", "praia", "fotos", "renomeada1", "ção",
+                                  "viagem", "a",     "jpg",   "x1",    "dsc",        "📷"};
+    expect_plain_searches(searches, "as written");
+    // The index of a catalogue in step with its rows is kept as it is.
+    const QVariant index_page =
+        testing::scalar(library, "SELECT rootpage FROM sqlite_master WHERE name='image_text_data'");
+    { const Library reopened(library.path()); }
+    EXPECT_EQ(
+        testing::scalar(library, "SELECT rootpage FROM sqlite_master WHERE name='image_text_data'"),
+        index_page);
+
+    QTemporaryDir elsewhere;
+    const QString repaired = elsewhere.filePath("reparada.sqlite3");
+    QProcess dump;
+    dump.start("sh", {"-c", "sqlite3 \"$0\" .dump | sqlite3 \"$1\"", library.path(), repaired});
+    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    {
+        // The dump renumbered the rows that follow the removed ones, not the index's entries.
+        sqlite3* copy = nullptr;
+        ASSERT_EQ(sqlite3_open(repaired.toUtf8().constData(), &copy), SQLITE_OK);
+        auto largest = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(copy, sql, -1, &statement, nullptr);
+            const qint64 value =
+                sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+            sqlite3_finalize(statement);
+            return value;
+        };
+        EXPECT_LT(largest("SELECT max(rowid) FROM images"),
+                  largest("SELECT max(id) FROM image_text_docsize"));
+        sqlite3_close(copy);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(repaired).constData(),
+                       QFile::encodeName(library.path()).constData()),
+              0);
+    expect_plain_searches(searches, "repaired through a dump");
+
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(library.path().toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "INSERT OR REPLACE INTO images(path,folder,name,ext,size,mtime,"
+                               "favorite,seen) SELECT path,folder,name,ext,size+1,mtime,favorite,"
+                               "seen FROM images WHERE rowid%9=4",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    expect_plain_searches(searches, "rows replaced by another program");
+}
+
+// A build of the search index left half done (the program ended during a first scan) keeps the
+// rows it holds in step while rows on both sides of its mark are added, renamed and removed, and
+// the next build goes on from the mark.
+TEST_F(QueryEquivalence, AnUnfinishedIndexBuildGoesOnFromWhereItStopped) {
+    std::mt19937 random(37);
+    fill(random);
+    {
+        Connection db = library.connect();
+        db.execute(
+            "DROP TRIGGER image_text_insert; DROP TRIGGER image_text_delete;"
+            "DROP TRIGGER image_text_update; DROP TABLE image_text;");
+        db.execute(SEARCH_BUILD);
+        db.execute(
+            "INSERT INTO image_text_build(rowid,name,folder) SELECT rowid,lower(name),"
+            "lower(folder) FROM images WHERE rowid<=700;"
+            "UPDATE image_text_build_state SET upto=700;"
+            "INSERT INTO images(path,folder,name,ext,size,mtime,seen) VALUES"
+            "('/fotos/nova_img.jpg','/fotos','nova_img.jpg','jpg',1,1,'1');"
+            "UPDATE images SET name='Trocada'||rowid||'.jpg',path=folder||'/Trocada'||rowid||'.jpg'"
+            " WHERE rowid%13=5 AND folder<>'/';"
+            "UPDATE images SET folder='/movidas',path='/movidas/'||name WHERE rowid%17=3;"
+            "DELETE FROM images WHERE rowid%19=2;");
+    }
+    const QStringList searches = {"img",     "trocada", "trocada5", "movidas", "nova_img",
+                                  "fotos/v", "praia",   "ção",      "jpg",     "a"};
+    expect_plain_searches(searches, "half built");
+    library.build_indexes();
+    EXPECT_EQ(testing::scalar(library,
+                              "SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                              "'image_text_build%'")
+                  .toInt(),
+              0);
+    expect_plain_searches(searches, "built");
+}
+
+// Counts and page edges remembered by a running reader are not taken for a file put in the
+// catalogue's place at the same change count: another catalogue copied or renamed over it, or a
+// copy of this one from before changes that went another way since.
+TEST_F(QueryEquivalence, ACatalogueReplacedUnderAReaderGivesThePlainResult) {
+    std::mt19937 random(23);
+    fill(random);
+    library.build_indexes();
+    QTemporaryDir elsewhere;
+    const QStringList searches = {"", "img", "a", "fotos", "praia"};
+    std::vector<QueryOptions> views;
+    for (const QString& search : searches) {
+        views.push_back({.search = search, .limit = 25});
+        views.push_back({.search = search, .favorite = true, .order = "name", .limit = 10});
+        views.push_back({.search = search, .order = "size", .limit = 30, .folder = "/fotos"});
+        views.push_back({.search = search, .limit = 20, .date_from = "2018-11-03"});
+    }
+    // Every view's first pages, read the way the gallery steps through them.
+    auto read_views = [&] {
+        for (QueryOptions o : views) {
+            for (o.page = 0; o.page < 3; ++o.page) library.query(o);
+        }
+    };
+    auto expect_views = [&](const char* state) {
+        for (QueryOptions o : views) {
+            for (o.page = 2; o.page >= 0; --o.page) {
+                SCOPED_TRACE(QString("%1: '%2' favorite %3 order %4 page %5")
+                                 .arg(state, o.search)
+                                 .arg(o.favorite)
+                                 .arg(o.order)
+                                 .arg(o.page)
+                                 .toStdString());
+                expect_plain_result(library, o);
+            }
+        }
+    };
+    auto change_count = [](const Library& target) {
+        return testing::scalar(target, "SELECT count FROM image_changes").toLongLong();
+    };
+    // Another catalogue whose change count is made the same as this one's.
+    auto other_catalogue = [&](const QString& file) {
+        const Library other(file);
+        std::mt19937 other_random(29);
+        fill_into(other, other_random);
+        other.build_indexes();
+        Connection db = other.connect();
+        Statement same = db.prepare("UPDATE image_changes SET count=?");
+        same.bind(1, change_count(library));
+        same.run();
+    };
+    auto copy_over = [&](const QString& from) {
+        testing::write_file(library.path(), testing::read_file(from));  // the same file, new bytes
+    };
+
+    read_views();
+    other_catalogue(elsewhere.filePath("copied.sqlite3"));
+    copy_over(elsewhere.filePath("copied.sqlite3"));
+    expect_views("another catalogue copied over");
+
+    read_views();
+    other_catalogue(elsewhere.filePath("renamed.sqlite3"));
+    ASSERT_EQ(::rename(QFile::encodeName(elsewhere.filePath("renamed.sqlite3")).constData(),
+                       QFile::encodeName(library.path()).constData()),
+              0);
+    expect_views("another catalogue renamed over");
+
+    // A copy of this catalogue; then rows removed here, and in the copy as many rows added.
+    const QString backup = elsewhere.filePath("backup.sqlite3");
+    testing::write_file(backup, testing::read_file(library.path()));
+    {
+        Connection db = library.connect();
+        db.execute("DELETE FROM images WHERE rowid IN (SELECT rowid FROM images LIMIT 3)");
+    }
+    const qint64 after_removal = change_count(library);
+    read_views();
+    {
+        const Library copy(backup);
+        Connection db = copy.connect();
+        db.execute(
+            "INSERT INTO images(path,folder,name,ext,size,mtime,favorite,seen) VALUES"
+            "('/fotos/img_n1.jpg','/fotos','img_n1.jpg','jpg',9,1541300400000000000,1,'1'),"
+            "('/fotos/img_n2.jpg','/fotos','img_n2.jpg','jpg',9,1541300400000000000,1,'1'),"
+            "('/fotos/img_n3.jpg','/fotos','img_n3.jpg','jpg',9,1541300400000000000,1,'1')");
+        ASSERT_EQ(change_count(copy), after_removal);
+    }
+    copy_over(backup);
+    expect_views("a copy restored that went another way");
 }
 
 }  // namespace

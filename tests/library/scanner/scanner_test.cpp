@@ -116,6 +116,32 @@ TEST_F(Scan, CataloguesSupportedFilesWithTheirFacts) {
     EXPECT_EQ(reports.back().folder, "");
 }
 
+// Times past the nanosecond count's end (April 2262) are stored at that end, not wrapped around to
+// a date in 1715; the times just before it stay exact.
+TEST_F(Scan, ModificationTimesBeyondTheNanosecondRangeAreSaturated) {
+    constexpr qint64 LAST = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char* file;
+        time_t seconds;
+        long nanoseconds;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"last.jpg", LAST / 1000000000, LAST % 1000000000, LAST},
+        {"past_last.jpg", LAST / 1000000000, LAST % 1000000000 + 1, LAST},
+        {"year_2300.jpg", 10413792000, 0, LAST},
+    };
+    for (const Case& c : cases) {
+        put(c.file);
+        const timespec times[2] = {{c.seconds, c.nanoseconds}, {c.seconds, c.nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(c.file)).constData(), times, 0), 0)
+            << c.file;
+    }
+    scan({root()});
+    for (const Case& c : cases)
+        EXPECT_EQ(column(path(c.file), "mtime").toLongLong(), c.stored) << c.file;
+}
+
 TEST_F(Scan, FavouriteSurvivesRescanOfAChangedFile) {
     put("a.jpg");
     scan({root()});

@@ -112,7 +112,7 @@ TEST_F(StructureTest, GeometryIsStoredOnCloseAndRestored) {
 
 TEST_F(StructureTest, ActionTableTextsShortcutsIconsAndContext) {
     const auto& all = w->actions()->all();
-    EXPECT_EQ(all.size(), 45u);
+    EXPECT_EQ(all.size(), 46u);
     for (QAction* a : all) {
         EXPECT_TRUE(w->QWidget::actions().contains(a)) << a->text().toStdString();
         EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
@@ -134,6 +134,7 @@ TEST_F(StructureTest, ActionTableTextsShortcutsIconsAndContext) {
         {a.a_page_next, "Próxima página", {"Ctrl+PgDown", "Ctrl+Right"}, true},
         {a.a_frame_next, "Próximo quadro", {"."}, false},
         {a.a_copy_path, "Copiar caminho do arquivo", {}, true},
+        {a.a_similar, "Fotos parecidas", {}, true},
         {a.a_settings, "Configurações…", {"Ctrl+,"}, true},
         {a.a_quit, "Sair", {"Ctrl+Q", "Ctrl+W"}, true},
     };
@@ -269,6 +270,7 @@ TEST_F(StructureTest, MenusWithAnImageAndWithAFailedFile) {
                                            "-",
                                            "Renomear…",
                                            "Mostrar na pasta",
+                                           "Fotos parecidas",
                                            "Abrir com outro programa…",
                                            "Usar como papel de parede",
                                            "Mandar para a lixeira",

@@ -1,0 +1,149 @@
+#include "gallery/similar_search.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include "gallery/format_bytes.h"
+#include "gallery/photo_facts.h"
+#include "gallery/task.h"
+#include "library/hash_index.h"
+#include "library/library.h"
+
+Q_DECLARE_METATYPE(orvane::library::SimilarResult)
+
+namespace orvane::gallery {
+
+SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks)), signals_(new Signals(this)) {
+    setObjectName(QStringLiteral("similarSearch"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    find_button = new QPushButton(QStringLiteral("Encontrar fotos parecidas"), this);
+    row->addWidget(find_button);
+    auto* label = new QLabel(QStringLiteral("Semelhança:"), this);
+    row->addWidget(label);
+    threshold = new QSlider(Qt::Horizontal, this);
+    threshold->setRange(0, library::HashIndex::MAX_DISTANCE);
+    threshold->setValue(DEFAULT_SIMILAR_DISTANCE);
+    threshold->setPageStep(2);
+    threshold->setMaximumWidth(160);
+    threshold->setAccessibleName(
+        QStringLiteral("Diferença máxima entre fotos parecidas, em bits da impressão"));
+    label->setBuddy(threshold);
+    row->addWidget(threshold);
+    threshold_label = new QLabel(this);
+    threshold_label->setObjectName(QStringLiteral("muted"));
+    row->addWidget(threshold_label);
+    cancel_button = new QPushButton(QStringLiteral("Cancelar busca"), this);
+    cancel_button->setEnabled(false);
+    row->addWidget(cancel_button);
+    progress = new QProgressBar(this);
+    progress->setVisible(false);
+    progress->setMaximumWidth(180);
+    row->addWidget(progress);
+    row->addStretch(1);
+    show_threshold(threshold->value());
+
+    connect(threshold, &QSlider::valueChanged, this, &SimilarSearch::show_threshold);
+    connect(find_button, &QPushButton::clicked, this, &SimilarSearch::start);
+    connect(cancel_button, &QPushButton::clicked, this, &SimilarSearch::cancel);
+    connect(signals_, &Signals::result, this, &SimilarSearch::finished);
+    connect(signals_, &Signals::error, this, &SimilarSearch::failed);
+    connect(
+        this, &SimilarSearch::progressed, this,
+        [this](qint64 done, qint64 total) {
+            if (!running) return;
+            // The bar counts in thousandths: the parts of a large catalogue overflow an int.
+            progress->setRange(0, 1000);
+            progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            if (hooks_.status)
+                hooks_.status(QStringLiteral("Comparando impressões: ") + group_thousands(done) +
+                              QLatin1Char('/') + group_thousands(total) +
+                              QStringLiteral(" partes…"));
+        },
+        Qt::QueuedConnection);
+    if (parent) parent->window()->installEventFilter(this);
+}
+
+void SimilarSearch::show_threshold(int bits) {
+    threshold_label->setText(bits == 0 ? QStringLiteral("só idênticas na impressão")
+                                       : QStringLiteral("até %1 bits de diferença").arg(bits));
+}
+
+int SimilarSearch::distance() const {
+    return threshold->value();
+}
+
+void SimilarSearch::set_enabled(bool enabled) {
+    find_button->setEnabled(enabled && !running);
+}
+
+void SimilarSearch::start() {
+    if (running) return;
+    const ReviewServices services = hooks_.services ? hooks_.services() : ReviewServices{};
+    if (!services.catalogue || !services.pool) return;
+    if (hooks_.begin &&
+        !hooks_.begin(QStringLiteral("Procurando fotos parecidas. Nenhum arquivo será alterado.")))
+        return;
+    running = true;
+    cancel_flag->store(false);
+    cancel_button->setEnabled(true);
+    find_button->setEnabled(false);
+    progress->setRange(0, 0);
+    progress->setVisible(true);
+    searched_distance_ = distance();
+    const std::shared_ptr<const library::Library> catalogue = services.catalogue;
+    const library::CancelFlag flag = cancel_flag;
+    const int bits = searched_distance_;
+    start_task(
+        services.pool,
+        [this, catalogue, flag, bits] {
+            return QVariant::fromValue(catalogue->similar_groups(
+                bits, flag, [this](qint64 done, qint64 total) { emit progressed(done, total); }));
+        },
+        signals_);
+}
+
+void SimilarSearch::cancel() {
+    cancel_flag->store(true);
+}
+
+bool SimilarSearch::eventFilter(QObject* watched, QEvent* event) {
+    // Minimising is the system's hide, not the user's leaving.
+    if ((event->type() == QEvent::Hide && !event->spontaneous()) || event->type() == QEvent::Close)
+        cancel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SimilarSearch::finished(const QVariant& value) {
+    running = false;
+    cancel_button->setEnabled(false);
+    progress->setVisible(false);
+    if (hooks_.end) hooks_.end();
+    const auto result = value.value<library::SimilarResult>();
+    if (hooks_.status)
+        hooks_.status((result.cancelled ? QStringLiteral("Busca interrompida: ")
+                                        : QStringLiteral("Busca concluída: ")) +
+                      QStringLiteral("%1 grupos de fotos parecidas. Nenhuma foto foi alterada.")
+                          .arg(result.groups.size()));
+    if (review) {
+        review->close();
+        review->deleteLater();
+    }
+    review = new SimilarReview(result, searched_distance_, hooks_.services(), this, window());
+    review->show();
+}
+
+void SimilarSearch::failed(const QString& message) {
+    running = false;
+    cancel_button->setEnabled(false);
+    progress->setVisible(false);
+    if (hooks_.end) hooks_.end();
+    if (hooks_.status) hooks_.status(QStringLiteral("Não foi possível concluir: ") + message);
+}
+
+}  // namespace orvane::gallery
