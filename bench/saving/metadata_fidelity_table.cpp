@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             carried += row.carried;
         }
     }
-    std::printf("tags lost by turns in place: %d (anchor 0) %s\n", lost,
+    std::printf("tags lost by edits in place: %d (anchor 0) %s\n", lost,
                 lost == 0 ? "MET" : "NOT MET");
     std::printf("tags changed without reason: %d (anchor 0) %s\n", unexpected,
                 unexpected == 0 ? "MET" : "NOT MET");

@@ -4,9 +4,9 @@
 
 #include "viewer/editing/crop_geometry.h"
 #include "viewer/saving/atomic_replace.h"
+#include "viewer/saving/in_place_file.h"
 #include "viewer/saving/jpeg_crop.h"
 #include "viewer/saving/jpeg_turn.h"
-#include "viewer/saving/reencode.h"
 
 namespace orvane::viewer {
 
@@ -22,9 +22,10 @@ bool view_turned(const JpegCropPlan& plan) {
 
 }  // namespace
 
-SaveRoute save_cropped(const QString& path, const QRect& rect, int rotation, bool flip_h,
+SaveRoute save_cropped(const QString& link_or_file, const QRect& rect, int rotation, bool flip_h,
                        bool flip_v, bool allow_lossless) {
     if (rect.isEmpty()) throw SaveError(QStringLiteral("o recorte está vazio"));
+    const QString path = real_file(link_or_file);
     const QByteArray bytes = read_file(path);
     if (allow_lossless && is_single_jpeg(bytes)) {
         const JpegGeometry geometry = jpeg_geometry(bytes);
@@ -37,16 +38,17 @@ SaveRoute save_cropped(const QString& path, const QRect& rect, int rotation, boo
                 return SaveRoute::Lossless;
             }
     }
-    reencode_in_place(path, bytes, rotation, flip_h, flip_v, [&](const VImage& image) {
+    const PixelEdit crop{[&](const VImage& image) {
         const QRect area = rect.intersected(QRect(0, 0, image.width(), image.height()));
         if (area.isEmpty()) throw SaveError(QStringLiteral("o recorte fica fora da imagem"));
         return image.extract_area(area.x(), area.y(), area.width(), area.height());
-    });
-    return SaveRoute::Reencoded;
+    }};
+    return save_in_place(path, rotation, flip_h, flip_v, crop, false);
 }
 
-void save_resized(const QString& path, QSize size, int rotation, bool flip_h, bool flip_v) {
+void save_resized(const QString& link_or_file, QSize size, int rotation, bool flip_h, bool flip_v) {
     if (size.isEmpty()) throw SaveError(QStringLiteral("tamanho inválido"));
+    const QString path = real_file(link_or_file);
     const QByteArray bytes = read_file(path);
     // Read reduced by a whole factor that still leaves more pixels than asked for, as libvips'
     // thumbnail does, then resampled the rest of the way.
@@ -61,9 +63,8 @@ void save_resized(const QString& path, QSize size, int rotation, bool flip_h, bo
                 break;
             }
     }
-    reencode_in_place(
-        path, bytes, rotation, flip_h, flip_v,
-        [&](const VImage& image) { return resample(image, size); }, shrink);
+    const PixelEdit resize{[&](const VImage& image) { return resample(image, size); }, shrink};
+    save_in_place(path, rotation, flip_h, flip_v, resize, false);
 }
 
 VImage resample(const VImage& image, QSize size) {

@@ -1,14 +1,12 @@
 #include "viewer/saving/in_place_save.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "decoders/codec/codec_image.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "viewer/saving/atomic_replace.h"
 #include "viewer/saving/heif_writer.h"
 #include "viewer/saving/image_writer.h"
+#include "viewer/saving/in_place_file.h"
 #include "viewer/saving/jpeg_reencode.h"
 #include "viewer/saving/jpeg_turn.h"
 #include "viewer/saving/jxl_writer.h"
@@ -23,43 +21,33 @@ namespace {
 
 using vips::VImage;
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw SaveError(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw SaveError(file.errorString());
-    return bytes;
+// The metadata adjusted to the new picture: turned, or replaced by an edit's result.
+void adjust(TurnedMetadata& metadata, Turn turn, const VImage& picture, bool edited) {
+    if (edited)
+        metadata.apply_edit(picture);
+    else
+        metadata.apply_turn(turn, picture.width(), picture.height());
 }
 
-// The file a save replaces: a link's target, so that the link stays a link.
-QString real_file(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString target = info.canonicalFilePath();
-    if (target.isEmpty())
-        throw SaveError(QStringLiteral("o atalho aponta para um arquivo que não existe"));
-    return target;
-}
-
-// A JPEG turned (in its compressed form, or decoded and encoded again with its own tables),
-// its EXIF and XMP orientation set to 1 and its thumbnail turned too. Nothing when libjpeg
-// cannot read it.
-std::optional<QByteArray> turned_jpeg(const QByteArray& bytes, Turn turn, bool allow_lossless,
-                                      SaveRoute& route) {
+// A JPEG turned (in its compressed form, or decoded and encoded again with its own tables) and
+// edited, its EXIF and XMP orientation set to 1 and its thumbnail turned too (or made anew from
+// an edit's result). Nothing when libjpeg cannot read it.
+std::optional<QByteArray> turned_jpeg(const QByteArray& bytes, Turn turn, const PixelEdit& edit,
+                                      bool allow_lossless, SaveRoute& route) {
     std::optional<QByteArray> out;
-    if (allow_lossless && is_single_jpeg(bytes)) {
+    if (allow_lossless && !edit && is_single_jpeg(bytes)) {
         out = turn_jpeg_losslessly(bytes, turn);
         route = SaveRoute::Lossless;
     }
     if (!out) {
-        out = reencode_jpeg(bytes, turn);
+        out = reencode_jpeg(bytes, turn, edit);
         route = SaveRoute::Reencoded;
     }
     if (!out) return std::nullopt;
     TurnedMetadata metadata = TurnedMetadata::read(*out);
     if (metadata.empty()) return out;
-    const VImage header = VImage::new_from_buffer(out->constData(), size_t(out->size()), "");
-    metadata.apply_turn(turn, header.width(), header.height());
+    const VImage result = VImage::new_from_buffer(out->constData(), size_t(out->size()), "");
+    adjust(metadata, turn, result, bool(edit));
     return metadata.written_into(*out);
 }
 
@@ -79,10 +67,12 @@ Loaded loaded(const decoders::CodecImage& source) {
     return Loaded{source.image().copy_memory(), format, source.orientation()};
 }
 
-// The file as the codec library reads it.
-Loaded load_pixels(const QString& path) {
+// The file as the codec library reads it, reduced by up to shrink where its reader can.
+Loaded load_pixels(const QString& path, int shrink) {
     try {
-        return loaded(decoders::CodecImage::open(path, decoders::ext_of(path)));
+        const auto image = decoders::CodecImage::open(path, decoders::ext_of(path));
+        int done = 1;
+        return loaded(shrink > 1 ? image.streamed(shrink, done) : image);
     } catch (const decoders::LoadError& error) {
         throw SaveError(error.text());
     } catch (const vips::VError& error) {
@@ -93,17 +83,22 @@ Loaded load_pixels(const QString& path) {
 
 }  // namespace
 
-SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bool flip_v,
+SaveRoute save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
                       bool allow_lossless) {
+    return save_in_place(path, rotation, flip_h, flip_v, PixelEdit{}, allow_lossless);
+}
+
+SaveRoute save_in_place(const QString& link_or_file, int rotation, bool flip_h, bool flip_v,
+                        const PixelEdit& edit, bool allow_lossless) {
     const QString path = real_file(link_or_file);
-    const QByteArray bytes = read_all(path);
+    const QByteArray bytes = read_file(path);
     decoders::initialize_codec_library();
     const bool single_jpeg = is_single_jpeg(bytes);
     if (single_jpeg) {
         const Turn turn = combined_turn(jpeg_orientation(bytes), rotation, flip_h, flip_v);
         SaveRoute route = SaveRoute::Reencoded;
         try {
-            if (const auto turned = turned_jpeg(bytes, turn, allow_lossless, route)) {
+            if (const auto turned = turned_jpeg(bytes, turn, edit, allow_lossless, route)) {
                 replace_atomically(path, [&](const QString& temp) { write_file(temp, *turned); });
                 return route;
             }
@@ -112,7 +107,7 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
             throw SaveError(QString::fromUtf8(error.what()).trimmed());
         }
     }
-    const Loaded source = load_pixels(path);
+    const Loaded source = load_pixels(path, edit ? edit.shrink : 1);
     const QString& format = source.format;
 
     SaveOptions options;
@@ -129,20 +124,22 @@ SaveRoute save_turned(const QString& link_or_file, int rotation, bool flip_h, bo
         VImage image = source.image;
         if (source.orientation != 1) image = image.autorot();
         const Turn view = combined_turn(1, rotation, flip_h, flip_v);
-        image = turned_image(image, view).copy();
+        image = turned_image(image, view);
+        if (edit) image = edit.apply(image);
+        image = image.copy();
         if (image.get_typeof("exif-data") != 0) image.set("orientation", 1);
-        metadata.apply_turn(turn, image.width(), image.height());
+        adjust(metadata, turn, image, bool(edit));
         QByteArray encoded;
         if (format == QLatin1String("HEIF") || format == QLatin1String("AVIF")) {
             const HeifLayout layout = heif_layout(path).value_or(HeifLayout{});
             metadata = TurnedMetadata::from_blocks(layout.exif, layout.xmp);
-            metadata.apply_turn(turn, image.width(), image.height());
+            adjust(metadata, turn, image, bool(edit));
             encoded = heif_bytes(image, format == QLatin1String("AVIF"), *options.quality, layout,
                                  metadata.exif_block(), metadata.xmp_packet());
         } else if (format == QLatin1String("JXL")) {
             const JxlBoxes boxes = jxl_boxes(bytes);
             metadata = TurnedMetadata::from_blocks(boxes.exif, boxes.xmp);
-            metadata.apply_turn(turn, image.width(), image.height());
+            adjust(metadata, turn, image, bool(edit));
             encoded =
                 jxl_bytes(image, *options.quality, metadata.exif_block(), metadata.xmp_packet());
         } else {

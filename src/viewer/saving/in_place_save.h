@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "viewer/saving/pixel_edit.h"
+
 namespace orvane::viewer {
 
 // How a turn reached the file.
@@ -19,5 +21,11 @@ enum class SaveRoute {
 // allow_lossless a JPEG is always encoded again (to compare the two routes).
 SaveRoute save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
                       bool allow_lossless = true);
+
+// The same with the picture then changed by edit (a crop, a resample): always encoded again, its
+// metadata kept as a turn keeps it, the stated dimensions those of the result and the EXIF
+// thumbnail made from the result. A link is followed: its target is replaced.
+SaveRoute save_in_place(const QString& path, int rotation, bool flip_h, bool flip_v,
+                        const PixelEdit& edit, bool allow_lossless = true);
 
 }  // namespace orvane::viewer

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "decoders/codec/codec_image.h"
 #include "viewer/saving/atomic_replace.h"
 
 namespace orvane::viewer {
@@ -72,9 +73,31 @@ void source_of(Turn turn, int x, int y, int sw, int sh, int& sx, int& sy) {
     }
 }
 
+VipsInterpretation samples_interpretation(int components) {
+    if (components == 1) return VIPS_INTERPRETATION_B_W;
+    if (components == 4) return VIPS_INTERPRETATION_CMYK;
+    return VIPS_INTERPRETATION_MULTIBAND;
+}
+
+// The samples (w x h, comps interleaved) changed by edit; w and h take the new size.
+void edit_samples(const PixelEdit& edit, std::vector<JSAMPLE>& samples, int& w, int& h, int comps) {
+    const vips::VImage image =
+        decoders::vips_image_from_pixels(samples.data(), samples.size(), w, h, comps,
+                                         VIPS_FORMAT_UCHAR, samples_interpretation(comps));
+    vips::VImage out = edit.apply(image);
+    if (out.bands() != comps) throw SaveError(QStringLiteral("a edição mudou as cores da imagem"));
+    if (out.format() != VIPS_FORMAT_UCHAR) out = out.cast(VIPS_FORMAT_UCHAR);
+    size_t size = 0;
+    void* memory = out.write_to_memory(&size);
+    samples.assign(static_cast<JSAMPLE*>(memory), static_cast<JSAMPLE*>(memory) + size);
+    g_free(memory);
+    w = out.width();
+    h = out.height();
+}
+
 }  // namespace
 
-std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn) {
+std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn, const PixelEdit& edit) {
     // Everything the jump may cross is made before it.
     jpeg_decompress_struct src{};
     jpeg_compress_struct dst{};
@@ -105,6 +128,10 @@ std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn) {
     jpeg_read_header(&src, TRUE);
     // The samples as stored (YCbCr, CMYK, YCCK or grey): no colour conversion either way.
     src.out_color_space = src.jpeg_color_space;
+    if (edit && edit.shrink > 1) {
+        src.scale_num = 1;
+        src.scale_denom = unsigned(edit.shrink);
+    }
     jpeg_start_decompress(&src);
     const int sw = int(src.output_width), sh = int(src.output_height);
     const int comps = src.output_components;
@@ -115,7 +142,7 @@ std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn) {
     }
     reading = false;
 
-    const int w = transposes(turn) ? sh : sw, h = transposes(turn) ? sw : sh;
+    int w = transposes(turn) ? sh : sw, h = transposes(turn) ? sw : sh;
     turned.resize(pixels.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -125,6 +152,15 @@ std::optional<QByteArray> reencode_jpeg(const QByteArray& jpeg, Turn turn) {
                         &pixels[(size_t(sy) * size_t(sw) + size_t(sx)) * size_t(comps)],
                         size_t(comps));
         }
+    if (edit) {
+        try {
+            edit_samples(edit, turned, w, h, comps);
+        } catch (...) {
+            jpeg_destroy_compress(&dst);
+            jpeg_destroy_decompress(&src);
+            throw;
+        }
+    }
 
     jpeg_mem_dest(&dst, &out, &out_size);
     // Tables, sampling factors, colour space and density of the source.

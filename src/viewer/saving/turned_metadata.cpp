@@ -2,6 +2,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "decoders/metadata/exif_reader.h"
@@ -55,6 +57,38 @@ void turn_thumbnail(Exiv2::ExifData& exif, Turn turn) {
     } catch (const vips::VError&) {
         // A thumbnail that cannot be read is left as it was.
         vips_error_clear();
+    }
+}
+
+// A JPEG thumbnail of picture as large as the one it replaces (160 pixels on its long side when
+// that is unknown): sRGB, no alpha, no metadata of its own.
+QByteArray thumbnail_of(const vips::VImage& picture, int long_side) {
+    // The picture holds its pixels as they are to be shown, whatever orientation it still states.
+    vips::VImage thumb = picture.thumbnail_image(long_side > 0 ? long_side : 160,
+                                                 vips::VImage::option()->set("no_rotate", true));
+    if (thumb.has_alpha()) thumb = thumb.flatten();
+    const VipsInterpretation kind = thumb.interpretation();
+    if (kind != VIPS_INTERPRETATION_sRGB && kind != VIPS_INTERPRETATION_B_W)
+        thumb = thumb.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (thumb.format() != VIPS_FORMAT_UCHAR) thumb = thumb.cast(VIPS_FORMAT_UCHAR);
+    VipsBlob* blob =
+        thumb.jpegsave_buffer(vips::VImage::option()->set("Q", 90)->set("strip", true));
+    size_t size = 0;
+    const auto* data = static_cast<const char*>(vips_blob_get(blob, &size));
+    QByteArray out(data, qsizetype(size));
+    vips_area_unref(VIPS_AREA(blob));
+    return out;
+}
+
+// The long side of the EXIF thumbnail; 0 when there is none or it cannot be read.
+int thumbnail_long_side(const Exiv2::DataBuf& thumb) {
+    try {
+        const vips::VImage image =
+            vips::VImage::new_from_buffer(thumb.pData_, size_t(thumb.size_), "");
+        return std::max(image.width(), image.height());
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return 0;
     }
 }
 
@@ -139,6 +173,21 @@ void TurnedMetadata::apply_turn(Turn turn, int width, int height) {
     update(xmp, "Xmp.tiff.ImageLength", std::to_string(height));
     update(xmp, "Xmp.exif.PixelXDimension", std::to_string(width));
     update(xmp, "Xmp.exif.PixelYDimension", std::to_string(height));
+}
+
+void TurnedMetadata::apply_edit(const vips::VImage& result) {
+    apply_turn(Turn::None, result.width(), result.height());
+    Exiv2::ExifData& exif = d_->exif;
+    const Exiv2::DataBuf old = Exiv2::ExifThumbC(exif).copy();
+    if (old.size_ == 0) return;
+    try {
+        const QByteArray thumb = thumbnail_of(result, thumbnail_long_side(old));
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.data()),
+                                                long(thumb.size()));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        Exiv2::ExifThumb(exif).erase();
+    }
 }
 
 QByteArray TurnedMetadata::written_into(const QByteArray& encoded) const {

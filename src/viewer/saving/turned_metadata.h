@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "decoders/codec/vips.h"
 #include "viewer/saving/view_turn.h"
 
 namespace orvane::viewer {
@@ -12,7 +13,8 @@ namespace orvane::viewer {
 // The metadata of a photo that a turn in place carries into the file's new contents, read and
 // written through Exiv2: EXIF (with its thumbnail), XMP and IPTC. A turn changes only what the
 // turn itself alters: the EXIF and XMP orientation become 1, the stated pixel dimensions follow
-// the new size, and the EXIF thumbnail is turned with the picture.
+// the new size, and the EXIF thumbnail is turned with the picture. An edit of the pixels (a crop,
+// a resize) changes the same, its thumbnail made anew from the result.
 class TurnedMetadata {
   public:
     // Reads the metadata of the file at path; nothing (no failure) when it holds none or Exiv2
@@ -32,6 +34,10 @@ class TurnedMetadata {
     // Adjusts the metadata to a picture turned by turn (from the stored pixels) to width x
     // height.
     void apply_turn(Turn turn, int width, int height);
+    // Adjusts the metadata to the picture result, which replaces the one it described (cropped
+    // or resized): orientation 1, its dimensions, and an EXIF thumbnail made from it (dropped
+    // when it cannot be made, so that none shows the former picture).
+    void apply_edit(const vips::VImage& result);
 
     // Writes this metadata into encoded (a file in a format Exiv2 writes: JPEG, PNG, WebP,
     // TIFF), in place of whatever it held; returns the new file. Throws SaveError when Exiv2

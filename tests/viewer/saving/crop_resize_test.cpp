@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -178,6 +182,45 @@ TEST(InPlaceResize, TheFileTakesTheSizeAsShownAndKeepsProfileAndMetadata) {
     EXPECT_EQ(stored_pixels(png).size(), QSize(30, 40));
     EXPECT_THROW(save_resized(png, QSize(0, 10), 0, false, false), SaveError);
 }
+
+#ifndef _WIN32
+TEST(InPlaceEditThroughALink, TheLinkedFileChangesAndTheLinkStaysALink) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("fotos");
+    struct Case {
+        const char* edit;
+        const char* name;
+        std::function<void(const QString&)> save;
+        QSize result;
+    };
+    const Case cases[] = {
+        {"lossless crop", "aligned.jpg",
+         [](const QString& p) { save_cropped(p, QRect(0, 0, 32, 32), 0, false, false); },
+         QSize(32, 32)},
+        {"crop encoded again", "unaligned.jpg",
+         [](const QString& p) { save_cropped(p, QRect(1, 1, 30, 20), 0, false, false); },
+         QSize(30, 20)},
+        {"crop of a PNG", "png_named.jpg",
+         [](const QString& p) { save_cropped(p, QRect(5, 5, 10, 20), 0, false, false); },
+         QSize(10, 20)},
+        {"resize", "aligned.jpg",
+         [](const QString& p) { save_resized(p, QSize(32, 24), 0, false, false); }, QSize(32, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString real = copy_saving_fixture(c.name, dir.filePath("fotos"));
+        const QString link = dir.filePath("atalho");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link("fotos/" + QString(c.name), link));
+        c.save(link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_EQ(stored_pixels(real).size(), c.result);
+    }
+    EXPECT_TRUE(temp_files(dir.path()).isEmpty());
+    EXPECT_TRUE(temp_files(dir.filePath("fotos")).isEmpty());
+}
+#endif
 
 TEST(Resample, ExactSizeAndAlphaWithoutDarkFringes) {
     decoders::initialize_codec_library();

@@ -9,13 +9,13 @@ using namespace orvane::testing;
 
 namespace {
 
-TEST(MetadataFidelity, ATurnInPlaceLosesNoTagAndACopyCarriesNone) {
+TEST(MetadataFidelity, AnEditInPlaceLosesNoTagAndACopyCarriesNone) {
     if (!exiftool_available()) GTEST_SKIP() << "exiftool is not installed";
     QTemporaryDir dir;
     const auto rows = metadata_fidelity(dir.path(), fixture("saving/aligned.jpg"));
     const QString table = fidelity_table(rows);
     for (const FidelityRow& row : rows) {
-        SCOPED_TRACE((row.format + " " + row.route).toStdString());
+        SCOPED_TRACE((row.format + " " + row.route + " " + row.edit).toStdString());
         EXPECT_EQ(row.error, QString()) << row.error.toStdString();
         if (row.route == "no arquivo") {
             EXPECT_EQ(row.lost, 0) << row.lost_tags.join(' ').toStdString();

@@ -13,6 +13,7 @@
 #include "decoders/codec_module.h"
 #include "decoders/format_registry.h"
 #include "viewer/saving/image_writer.h"
+#include "viewer/saving/in_place_edit.h"
 #include "viewer/saving/in_place_save.h"
 
 namespace orvane::testing {
@@ -27,6 +28,36 @@ struct InPlace {
 constexpr InPlace IN_PLACE[] = {
     {"JPEG", "jpg"},  {"PNG", "png"},   {"WEBP", "webp"}, {"TIFF", "tif"}, {"JXL", "jxl"},
     {"AVIF", "avif"}, {"HEIF", "heic"}, {"BMP", "bmp"},   {"QOI", "qoi"},  {"TGA", "tga"}};
+
+// The edits saved in place, on the 64 x 48 picture; the crop starts off the JPEG block grid.
+enum class Edit { Turn, Crop, Resize };
+constexpr Edit EDITS[] = {Edit::Turn, Edit::Crop, Edit::Resize};
+
+QString edit_name(Edit edit) {
+    switch (edit) {
+        case Edit::Turn:
+            return QStringLiteral("girada");
+        case Edit::Crop:
+            return QStringLiteral("recortada");
+        case Edit::Resize:
+            return QStringLiteral("redimensionada");
+    }
+    return {};
+}
+
+void save_edited(const QString& path, Edit edit) {
+    switch (edit) {
+        case Edit::Turn:
+            viewer::save_turned(path, 90, false, false);
+            break;
+        case Edit::Crop:
+            viewer::save_cropped(path, QRect(3, 5, 40, 30), 0, false, false);
+            break;
+        case Edit::Resize:
+            viewer::save_resized(path, QSize(32, 24), 0, false, false);
+            break;
+    }
+}
 
 // What the source is given, as exiftool arguments.
 const QStringList SOURCE_TAGS = {
@@ -119,12 +150,14 @@ void compare(FidelityRow& row, const QJsonObject& source, const QJsonObject& res
     }
 }
 
-FidelityRow in_place_row(const InPlace& f, const QString& folder, const vips::VImage& image) {
+FidelityRow in_place_row(const InPlace& f, Edit edit, const QString& folder,
+                         const vips::VImage& image) {
     FidelityRow row;
     row.format = f.format;
     row.route = QStringLiteral("no arquivo");
+    row.edit = edit_name(edit);
     const QString source = QDir(folder).filePath(QStringLiteral("fonte.") + f.ext);
-    const QString turned = QDir(folder).filePath(QStringLiteral("girada.") + f.ext);
+    const QString turned = QDir(folder).filePath(row.edit + QLatin1Char('.') + f.ext);
     try {
         viewer::SaveOptions options;
         options.quality = 90;
@@ -146,7 +179,7 @@ FidelityRow in_place_row(const InPlace& f, const QString& folder, const vips::VI
                      QStringList{source});
         QFile::remove(turned);
         QFile::copy(source, turned);
-        viewer::save_turned(turned, 90, false, false);
+        save_edited(turned, edit);
     } catch (const std::exception& error) {
         row.error = QString::fromUtf8(error.what());
         return row;
@@ -218,7 +251,8 @@ std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString&
     decoders::initialize_codec_library();
     const vips::VImage image = picture(icc_source);
     std::vector<FidelityRow> rows;
-    for (const InPlace& f : IN_PLACE) rows.push_back(in_place_row(f, folder, image));
+    for (const InPlace& f : IN_PLACE)
+        for (const Edit edit : EDITS) rows.push_back(in_place_row(f, edit, folder, image));
     // The copies are made from the JPEG source, the richest of all.
     const QString rich = QDir(folder).filePath(QStringLiteral("fonte.jpg"));
     for (const auto& f : decoders::SAVE_FORMATS) rows.push_back(save_as_row(f, folder, rich));
@@ -226,18 +260,20 @@ std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString&
 }
 
 QString fidelity_table(const std::vector<FidelityRow>& rows) {
-    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                       .arg("formato", -9)
                       .arg("caminho", -12)
+                      .arg("edição", -15)
                       .arg("fonte", 6)
                       .arg("mantidas", 9)
                       .arg("mudadas", 8)
                       .arg("perdidas", 9)
                       .arg("levadas", 8);
     for (const FidelityRow& r : rows) {
-        out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(r.format, -9)
                    .arg(r.route, -12)
+                   .arg(r.edit, -15)
                    .arg(r.source_tags, 6)
                    .arg(r.kept, 9)
                    .arg(r.changed, 8)

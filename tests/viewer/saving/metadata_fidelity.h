@@ -12,7 +12,8 @@ namespace orvane::testing {
 // profile fare in one format, as exiftool reads source and result.
 struct FidelityRow {
     QString format;
-    QString route;        // "no arquivo" (turned in place) or "salvar como" (a copy)
+    QString route;        // "no arquivo" (edited in place) or "salvar como" (a copy)
+    QString edit;         // in place: "girada", "recortada" or "redimensionada"
     int source_tags = 0;  // metadata tags the source holds
     int kept = 0;         // the same in the result
     int changed = 0;      // present with another value: what the turn alters
@@ -28,8 +29,9 @@ struct FidelityRow {
 // Whether exiftool can be run.
 bool exiftool_available();
 
-// The table for every format saved in place and every "save as" format, worked out in folder
-// (which must exist and be empty). icc_source is a file carrying the ICC profile to embed.
+// The table for every format turned, cropped and resized in place and every "save as" format,
+// worked out in folder (which must exist and be empty). icc_source is a file carrying the ICC
+// profile to embed.
 std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString& icc_source);
 
 // The metadata tags of two files compared (format and route left empty); error set when

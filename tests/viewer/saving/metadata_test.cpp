@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QDir>
@@ -15,12 +16,35 @@
 #include "metadata_fidelity.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
+#include "viewer/saving/in_place_edit.h"
 #include "viewer/saving/in_place_save.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;
 
 namespace {
+
+// The edits saved in place, all of which keep what a turn keeps: each is given the size the
+// file shows and gives the size the result must have. The crop starts off the JPEG block grid.
+struct InPlaceEdit {
+    const char* name;
+    std::function<void(const QString&, QSize)> save;
+    std::function<QSize(QSize)> result;
+};
+const InPlaceEdit EDITS[] = {
+    {"turn", [](const QString& path, QSize) { save_turned(path, 90, false, false, false); },
+     [](QSize shown) { return shown.transposed(); }},
+    {"crop",
+     [](const QString& path, QSize shown) {
+         save_cropped(path, QRect(1, 1, shown.width() / 2, shown.height() / 2), 0, false, false);
+     },
+     [](QSize shown) { return QSize(shown.width() / 2, shown.height() / 2); }},
+    {"resize",
+     [](const QString& path, QSize shown) {
+         save_resized(path, QSize(shown.width() / 2, shown.height() / 2), 0, false, false);
+     },
+     [](QSize shown) { return QSize(shown.width() / 2, shown.height() / 2); }},
+};
 
 class KeptMetadata : public ::testing::Test {
   protected:
@@ -40,20 +64,24 @@ class KeptMetadata : public ::testing::Test {
 };
 
 TEST_F(KeptMetadata, ATiffKeepsItsTagsCompressionAndResolution) {
-    const QString source = orvane::testing::fixture("saving/tagged.tif");
-    const QString path = copy_saving_fixture("tagged.tif", dir.path());
-    EXPECT_EQ(save_turned(path, 90, false, false), SaveRoute::Reencoded);
-    expect_same(
-        source, path,
-        {"Make", "Model", "Copyright", "Artist", "ExposureTime", "DateTimeOriginal", "GPSLatitude",
-         "GPSLongitude", "XMP-dc:Title", "XMP-dc:Rights", "XMP-xmp:Rating", "ProfileDescription",
-         "Compression", "XResolution", "YResolution", "ResolutionUnit"});
-    EXPECT_EQ(exif_tag(path, "ImageWidth"), "45");
-    EXPECT_EQ(exif_tag(path, "Orientation"), "1");
-    // The catalogue reads the capture date and the position from the same file.
-    const orvane::decoders::ExifFacts facts = orvane::decoders::read_exif_facts(path);
-    EXPECT_EQ(facts.capture_text, "2021:07:04 10:00:00");
-    EXPECT_TRUE(facts.has_position);
+    const QString source = orvane::testing::fixture("saving/tagged.tif");  // 61 x 45
+    for (const InPlaceEdit& edit : EDITS) {
+        SCOPED_TRACE(edit.name);
+        const QString path = copy_saving_fixture("tagged.tif", dir.path());
+        edit.save(path, QSize(61, 45));
+        expect_same(
+            source, path,
+            {"Make", "Model", "Copyright", "Artist", "ExposureTime", "DateTimeOriginal",
+             "GPSLatitude", "GPSLongitude", "XMP-dc:Title", "XMP-dc:Rights", "XMP-xmp:Rating",
+             "ProfileDescription", "Compression", "XResolution", "YResolution", "ResolutionUnit"});
+        EXPECT_EQ(exif_tag(path, "ImageWidth"),
+                  QString::number(edit.result(QSize(61, 45)).width()));
+        EXPECT_EQ(exif_tag(path, "Orientation"), "1");
+        // The catalogue reads the capture date and the position from the same file.
+        const orvane::decoders::ExifFacts facts = orvane::decoders::read_exif_facts(path);
+        EXPECT_EQ(facts.capture_text, "2021:07:04 10:00:00");
+        EXPECT_TRUE(facts.has_position);
+    }
 }
 
 TEST_F(KeptMetadata, ATiffWithoutResolutionGainsNone) {
@@ -109,21 +137,23 @@ TEST_F(KeptMetadata, RealCameraTiffsLoseNoTag) {
 }
 
 TEST_F(KeptMetadata, HeicAndAvifKeepXmpResolutionDepthAndChroma) {
-    for (const char* name : {"tagged.heic", "tagged.avif"}) {
-        SCOPED_TRACE(name);
-        const QString source = orvane::testing::fixture(QString("saving/") + name);
-        const QString path = copy_saving_fixture(name, dir.path());
-        EXPECT_EQ(save_turned(path, 90, false, false), SaveRoute::Reencoded);
-        expect_same(source, path,
-                    {"XMP-dc:Title", "XMP-dc:Creator", "XMP-dc:Description", "XMP-dc:Rights",
-                     "XMP-xmp:Rating", "Make", "Artist", "DateTimeOriginal", "GPSLatitude",
-                     "XResolution", "ResolutionUnit", "ChromaFormat"});
-        EXPECT_EQ(exif_tag(path, "ImageWidth"), "48");
-        const QString heic = QString(name) == "tagged.heic" ? "BitDepthLuma" : "ColorProfiles";
-        expect_same(source, path, {heic});
-        // Same depth and sampling: about the size of the source, not many times larger.
-        EXPECT_LT(read_bytes(path).size(), 3 * read_bytes(source).size());
-    }
+    for (const char* name : {"tagged.heic", "tagged.avif"})  // 64 x 48
+        for (const InPlaceEdit& edit : EDITS) {
+            SCOPED_TRACE(std::string(name) + " " + edit.name);
+            const QString source = orvane::testing::fixture(QString("saving/") + name);
+            const QString path = copy_saving_fixture(name, dir.path());
+            edit.save(path, QSize(64, 48));
+            expect_same(source, path,
+                        {"XMP-dc:Title", "XMP-dc:Creator", "XMP-dc:Description", "XMP-dc:Rights",
+                         "XMP-xmp:Rating", "Make", "Artist", "DateTimeOriginal", "GPSLatitude",
+                         "XResolution", "ResolutionUnit", "ChromaFormat"});
+            EXPECT_EQ(exif_tag(path, "ImageWidth"),
+                      QString::number(edit.result(QSize(64, 48)).width()));
+            const QString heic = QString(name) == "tagged.heic" ? "BitDepthLuma" : "ColorProfiles";
+            expect_same(source, path, {heic});
+            // Same depth and sampling: about the size of the source, not many times larger.
+            EXPECT_LT(read_bytes(path).size(), 3 * read_bytes(source).size());
+        }
 }
 
 // Quantisation tables (in zigzag order) and sampling factors of a JPEG, as libjpeg reads them.
@@ -156,16 +186,16 @@ JpegLayout jpeg_layout(const QByteArray& bytes) {
 TEST(JpegReencode, KeepsTheSourcesOwnTablesAndSamplingFactors) {
     // sub422.jpg: 4:2:2 with tables no quality number makes; cmyk.jpg: four components.
     QTemporaryDir dir;
-    for (const char* name : {"sub422.jpg", "cmyk.jpg", "unaligned.jpg"}) {
-        SCOPED_TRACE(name);
-        const QString path = copy_saving_fixture(name, dir.path());
-        const JpegLayout before = jpeg_layout(read_bytes(path));
-        ASSERT_FALSE(before.tables.empty());
-        EXPECT_EQ(save_turned(path, 90, false, false, false), SaveRoute::Reencoded);
-        EXPECT_EQ(jpeg_layout(read_bytes(path)), before);
-        EXPECT_EQ(QImage(path).size(),
-                  QImage(orvane::testing::fixture(QString("saving/") + name)).size().transposed());
-    }
+    for (const char* name : {"sub422.jpg", "cmyk.jpg", "unaligned.jpg"})  // 61 x 45
+        for (const InPlaceEdit& edit : EDITS) {
+            SCOPED_TRACE(std::string(name) + " " + edit.name);
+            const QString path = copy_saving_fixture(name, dir.path());
+            const JpegLayout before = jpeg_layout(read_bytes(path));
+            ASSERT_FALSE(before.tables.empty());
+            edit.save(path, QSize(61, 45));
+            EXPECT_EQ(jpeg_layout(read_bytes(path)), before);
+            EXPECT_EQ(QImage(path).size(), edit.result(QSize(61, 45)));
+        }
 }
 
 TEST_F(KeptMetadata, ATurnSetsTheXmpOrientationAndTurnsTheExifThumbnail) {
@@ -186,6 +216,38 @@ TEST_F(KeptMetadata, ATurnSetsTheXmpOrientationAndTurnsTheExifThumbnail) {
         EXPECT_TRUE(qRed(corner) > 150 && qBlue(corner) < 100) << std::hex << corner;
         const QRgb other = image.pixel(2, 1);
         EXPECT_LT(qRed(other), 100) << std::hex << other;
+    }
+}
+
+TEST_F(KeptMetadata, ACropOrResizeSetsTheXmpOrientationAndRemakesTheExifThumbnail) {
+    // thumbed.jpg shows as 48 x 64 (Orientation 8); its 16 x 12 thumbnail shows the stored
+    // pixels. The thumbnail of the result, if any, shows the result: its shape, not the old one.
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> save;
+        QSize result;
+    };
+    const Case cases[] = {
+        {"crop", [](const QString& p) { save_cropped(p, QRect(1, 1, 46, 20), 0, false, false); },
+         QSize(46, 20)},
+        {"resize", [](const QString& p) { save_resized(p, QSize(24, 32), 0, false, false); },
+         QSize(24, 32)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = copy_saving_fixture("thumbed.jpg", dir.path());
+        c.save(path);
+        EXPECT_EQ(QImage(path).size(), c.result);
+        EXPECT_EQ(exif_tag(path, "EXIF:Orientation"), "1");
+        EXPECT_EQ(exif_tag(path, "XMP-tiff:Orientation"), "1");
+        const auto thumb = tool_output("exiftool", {"-b", "-ThumbnailImage", path});
+        ASSERT_TRUE(thumb);
+        if (thumb->isEmpty()) continue;  // dropped: nothing shows the uncropped picture
+        const QImage image = QImage::fromData(*thumb);
+        ASSERT_FALSE(image.isNull());
+        const double shape = double(image.width()) / image.height();
+        const double expected = double(c.result.width()) / c.result.height();
+        EXPECT_NEAR(shape, expected, 0.15 * expected) << image.width() << "x" << image.height();
     }
 }
 
