@@ -8,7 +8,7 @@
 #include <QProcess>
 
 #include "editing/edit_bench.h"
-#include "viewer/saving/in_place_edit.h"
+#include "writers/in_place_edit.h"
 
 using namespace orvane;
 

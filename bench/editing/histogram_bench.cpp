@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "support/median_time.h"
-#include "viewer/editing/histogram.h"
+#include "writers/histogram.h"
 
 using namespace orvane::viewer;
 

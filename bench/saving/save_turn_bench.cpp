@@ -12,7 +12,7 @@
 #include "decoders/codec/codec_image.h"
 #include "support/median_time.h"
 #include "support/test_photo.h"
-#include "viewer/saving/in_place_save.h"
+#include "writers/in_place_save.h"
 
 using namespace orvane;
 

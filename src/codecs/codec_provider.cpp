@@ -8,10 +8,10 @@
 #include "decoders/metadata/embedded_thumbnail.h"
 #include "decoders/prepare.h"
 #include "decoders/thumbnail.h"
-#include "viewer/saving/image_writer.h"
-#include "viewer/saving/in_place_edit.h"
-#include "viewer/saving/in_place_save.h"
-#include "viewer/saving/save_options.h"
+#include "writers/image_writer.h"
+#include "writers/in_place_edit.h"
+#include "writers/in_place_save.h"
+#include "writers/save_options.h"
 
 namespace orvane::codecs {
 

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "viewer/editing/crop_geometry.h"
+#include "writers/crop_geometry.h"
 
 class QBoxLayout;
 class QComboBox;

@@ -12,12 +12,12 @@
 #include "settings/settings.h"
 #include "theme/icons.h"
 #include "viewer/canvas/image_canvas.h"
-#include "viewer/editing/crop_geometry.h"
+#include "writers/crop_geometry.h"
 #include "viewer/editing/crop_overlay.h"
 #include "viewer/editing/histogram_overlay.h"
 #include "viewer/editing/resize_dialog.h"
-#include "viewer/saving/jpeg_crop.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/jpeg_crop.h"
+#include "writers/jpeg_turn.h"
 #include "viewer/window/presentation.h"
 
 namespace orvane::viewer {

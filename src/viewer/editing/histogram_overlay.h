@@ -7,7 +7,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
-#include "viewer/editing/histogram.h"
+#include "writers/histogram.h"
 
 namespace orvane::viewer {
 

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "viewer/editing/resize_plan.h"
+#include "writers/resize_plan.h"
 
 namespace orvane::viewer {
 

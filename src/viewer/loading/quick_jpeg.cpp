@@ -13,7 +13,7 @@
 #include <QTransform>
 
 #include "decoders/color/icc_profile.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/jpeg_turn.h"
 
 namespace orvane::viewer {
 

@@ -24,7 +24,7 @@
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
 #include "viewer/panels/thumb_strip.h"
-#include "viewer/saving/atomic_replace.h"
+#include "writers/atomic_replace.h"
 #include "viewer/state/viewer_state.h"
 #include "viewer/state/window_hooks.h"
 #include "viewer/window/presentation.h"

@@ -17,7 +17,7 @@
 #include "viewer/browsing/file_stamp.h"
 #include "viewer/canvas/image_canvas.h"
 #include "viewer/loading/image_loader.h"
-#include "viewer/saving/atomic_replace.h"
+#include "writers/atomic_replace.h"
 #include "viewer/saving/save_target.h"
 #include "viewer/state/viewer_state.h"
 #include "viewer/state/window_hooks.h"

@@ -8,7 +8,7 @@
 
 #include "support/test_paths.h"
 #include "viewer/loading/early_jpeg.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/jpeg_turn.h"
 #include "viewer/loading/quick_jpeg.h"
 
 using orvane::testing::fixture;

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QTransform>
 
-#include "viewer/editing/crop_geometry.h"
+#include "writers/crop_geometry.h"
 
 using namespace orvane::viewer;
 

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "viewer/editing/histogram.h"
+#include "writers/histogram.h"
 
 using namespace orvane::viewer;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "viewer/editing/resize_plan.h"
+#include "writers/resize_plan.h"
 
 using namespace orvane::viewer;
 

@@ -11,10 +11,10 @@
 #include "decoders/codec/codec_image.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
-#include "viewer/saving/atomic_replace.h"
-#include "viewer/saving/in_place_edit.h"
-#include "viewer/saving/jpeg_crop.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/atomic_replace.h"
+#include "writers/in_place_edit.h"
+#include "writers/jpeg_crop.h"
+#include "writers/jpeg_turn.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

@@ -19,8 +19,8 @@
 #include "viewer/editing/histogram_overlay.h"
 #include "viewer/editing/resize_dialog.h"
 #include "viewer/saving/image_saver.h"
-#include "viewer/saving/jpeg_crop.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/jpeg_crop.h"
+#include "writers/jpeg_turn.h"
 #include "viewer/state/viewer_state.h"
 #include "window_fixture.h"
 

@@ -11,10 +11,10 @@
 #include "decoders/format_registry.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
-#include "viewer/saving/atomic_replace.h"
-#include "viewer/saving/image_writer.h"
-#include "viewer/saving/in_place_save.h"
-#include "viewer/saving/jpeg_turn.h"
+#include "writers/atomic_replace.h"
+#include "writers/image_writer.h"
+#include "writers/in_place_save.h"
+#include "writers/jpeg_turn.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

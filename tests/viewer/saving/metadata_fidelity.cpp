@@ -12,9 +12,9 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/codec_module.h"
 #include "decoders/format_registry.h"
-#include "viewer/saving/image_writer.h"
-#include "viewer/saving/in_place_edit.h"
-#include "viewer/saving/in_place_save.h"
+#include "writers/image_writer.h"
+#include "writers/in_place_edit.h"
+#include "writers/in_place_save.h"
 
 namespace orvane::testing {
 

@@ -16,8 +16,8 @@
 #include "metadata_fidelity.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
-#include "viewer/saving/in_place_edit.h"
-#include "viewer/saving/in_place_save.h"
+#include "writers/in_place_edit.h"
+#include "writers/in_place_save.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

@@ -22,8 +22,8 @@
 
 #include "decoders/codec/codec_image.h"
 #include "saving_support.h"
-#include "viewer/saving/atomic_replace.h"
-#include "viewer/saving/in_place_save.h"
+#include "writers/atomic_replace.h"
+#include "writers/in_place_save.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

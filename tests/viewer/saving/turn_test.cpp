@@ -5,8 +5,8 @@
 
 #include "saving_support.h"
 #include "support/test_paths.h"
-#include "viewer/saving/jpeg_turn.h"
-#include "viewer/saving/view_turn.h"
+#include "writers/jpeg_turn.h"
+#include "writers/view_turn.h"
 
 using namespace orvane::viewer;
 using namespace orvane::testing;

@@ -8,8 +8,8 @@
 #include "decoders/format_registry.h"
 #include "saving_support.h"
 #include "support/test_paths.h"
-#include "viewer/saving/own_writers.h"
-#include "viewer/saving/save_options.h"
+#include "writers/own_writers.h"
+#include "writers/save_options.h"
 #include "viewer/saving/save_target.h"
 
 using namespace orvane::viewer;
