@@ -44,7 +44,8 @@ KeywordDialog::KeywordDialog(const QString& photo_name, const QStringList& keywo
     column->addWidget(list, 1);
 
     auto* hint = new QLabel(
-        QStringLiteral("Separe várias palavras-chave com vírgulas. Delete remove as selecionadas."),
+        QStringLiteral(
+            "Separe várias palavras-chave com vírgulas. A tecla Delete remove as selecionadas."),
         this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
