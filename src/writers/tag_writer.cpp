@@ -166,19 +166,26 @@ class TagWrite {
         bool side_changed = false;
         if (edit_.rating) {
             file.set_rating(*edit_.rating, false);
-            if (side_held.rating) side.set_rating(*edit_.rating, false), side_changed = true;
+            if (side_held.rating) {
+                side.set_rating(*edit_.rating, false);
+                side_changed = true;
+            }
         }
         if (changes_keywords()) {
             const QStringList keywords = keywords_from(file_held, side_held);
             file.set_keywords(keywords, false);
-            if (side_held.keywords) side.set_keywords(keywords, false), side_changed = true;
+            if (side_held.keywords) {
+                side.set_keywords(keywords, false);
+                side_changed = true;
+            }
         }
         file.touch_metadata_date();
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         io.seek(0, Exiv2::BasicIo::beg);
         const Exiv2::DataBuf written = io.read(long(io.size()));
-        const QByteArray out(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+        const QByteArray out(reinterpret_cast<const char*>(written.pData_),
+                             qsizetype(written.size_));
         if (side_changed)
             check_writable(existing_side,
                            QStringLiteral("o arquivo .xmp ao lado é somente leitura"));
@@ -245,6 +252,12 @@ TagWriteResult write_tags(const QString& path, const TagEdit& edit) {
         if (!stamp || !app::is_regular_file(photo))
             throw SaveError(QStringLiteral("o arquivo não existe mais"));
         if (edit.read_stamp && *stamp != *edit.read_stamp) throw SaveError(changed_text());
+        if (!edit.rating && edit.keyword_change == KeywordChange::Keep) {
+            // Nothing asked: nothing is written.
+            result.ok = true;
+            result.stored = stored_tags(path);
+            return result;
+        }
         decoders::initialize_exiv2();
         const bool raw = decoders::RAW_EXTS.contains(decoders::ext_of(path));
         const int type = Exiv2::ImageFactory::getType(QFile::encodeName(photo).toStdString());

@@ -138,6 +138,22 @@ TEST_F(TagWriteGuard, FailuresLeaveEverythingAsItWasWithAReason) {
     }
 }
 
+TEST_F(TagWriteGuard, AnEditThatChangesNothingWritesNothing) {
+    for (const bool to_sidecar : {false, true}) {
+        SCOPED_TRACE(to_sidecar ? "sidecar" : "in the file");
+        const QString path = photo();
+        const QByteArray before = read_bytes(path);
+        TagEdit edit;
+        edit.to_sidecar = to_sidecar;
+        const auto result = write_tags(path, edit);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.written.isEmpty());
+        EXPECT_EQ(result.stored.rating, 2);
+        EXPECT_EQ(read_bytes(path), before);
+        EXPECT_FALSE(QFile::exists(path + ".xmp"));
+    }
+}
+
 TEST_F(TagWriteGuard, AReadOnlyFolderRefusesTheWrite) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "running as root, which writes into any folder; test skipped";
