@@ -144,6 +144,34 @@ TEST_F(SimilarPhotos, TheScanReportsTheFingerprintStepAndEndsWithAnEmptyText) {
     EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Preparando")));
 }
 
+// A file that gives no picture is looked at once: later scans leave it alone until it changes.
+TEST_F(SimilarPhotos, AFileWithoutAPictureIsTriedAgainOnlyWhenItChanges) {
+    const QString broken = photos_ + QStringLiteral("/quebrada.jpg");
+    const auto write_broken = [&](const QByteArray& bytes) {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write_broken(QByteArray::fromHex("ffd8ffe0") + "not a photo");
+    // The files the fingerprint step took up in one scan, from its last status text.
+    const auto step_size = [&] {
+        QString last;
+        library_->scan({photos_}, {}, [&](qint64, qint64, const QString& text) {
+            if (text.startsWith(QStringLiteral("Preparando"))) last = text;
+        });
+        return last.section(QStringLiteral(" de "), -1);
+    };
+    EXPECT_EQ(step_size(), QStringLiteral("9"));
+    EXPECT_EQ(fingerprint_rows(), 9);
+    // Another file comes: only it is taken up.
+    save(scene(7), file(7, "original"));
+    EXPECT_EQ(step_size(), QStringLiteral("1"));
+    // The broken file changes and is taken up again, with the files that came since.
+    write_broken(QByteArray::fromHex("ffd8ffe0") + "still not a photo");
+    EXPECT_EQ(step_size(), QStringLiteral("1"));
+    EXPECT_EQ(paths(library_->similar_to(broken, 64)), "");
+}
+
 TEST_F(SimilarPhotos, ACancelledGroupSearchSaysSo) {
     library_->scan({photos_});
     const CancelFlag cancel = make_cancel_flag();
