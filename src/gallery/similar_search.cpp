@@ -2,15 +2,12 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 
 #include "gallery/format_bytes.h"
-#include "gallery/photo_facts.h"
+#include "gallery/similarity_threshold.h"
 #include "gallery/task.h"
-#include "library/hash_index.h"
 #include "library/library.h"
 
 Q_DECLARE_METATYPE(orvane::library::SimilarResult)
@@ -24,20 +21,8 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     find_button = new QPushButton(QStringLiteral("Encontrar fotos parecidas"), this);
     row->addWidget(find_button);
-    auto* label = new QLabel(QStringLiteral("Semelhança:"), this);
-    row->addWidget(label);
-    threshold = new QSlider(Qt::Horizontal, this);
-    threshold->setRange(0, library::HashIndex::MAX_DISTANCE);
-    threshold->setValue(DEFAULT_SIMILAR_DISTANCE);
-    threshold->setPageStep(2);
-    threshold->setMaximumWidth(160);
-    threshold->setAccessibleName(
-        QStringLiteral("Diferença máxima entre fotos parecidas, em bits da impressão"));
-    label->setBuddy(threshold);
+    threshold = new SimilarityThreshold(this);
     row->addWidget(threshold);
-    threshold_label = new QLabel(this);
-    threshold_label->setObjectName(QStringLiteral("muted"));
-    row->addWidget(threshold_label);
     cancel_button = new QPushButton(QStringLiteral("Cancelar busca"), this);
     cancel_button->setEnabled(false);
     row->addWidget(cancel_button);
@@ -46,9 +31,7 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     progress->setMaximumWidth(180);
     row->addWidget(progress);
     row->addStretch(1);
-    show_threshold(threshold->value());
 
-    connect(threshold, &QSlider::valueChanged, this, &SimilarSearch::show_threshold);
     connect(find_button, &QPushButton::clicked, this, &SimilarSearch::start);
     connect(cancel_button, &QPushButton::clicked, this, &SimilarSearch::cancel);
     connect(signals_, &Signals::result, this, &SimilarSearch::finished);
@@ -67,11 +50,6 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
         },
         Qt::QueuedConnection);
     if (parent) parent->window()->installEventFilter(this);
-}
-
-void SimilarSearch::show_threshold(int bits) {
-    threshold_label->setText(bits == 0 ? QStringLiteral("só idênticas na impressão")
-                                       : QStringLiteral("até %1 bits de diferença").arg(bits));
 }
 
 int SimilarSearch::distance() const {

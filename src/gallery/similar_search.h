@@ -8,14 +8,13 @@
 #include "gallery/similar_review.h"
 #include "library/cancel_flag.h"
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 
 namespace orvane::gallery {
 
 class Signals;
+class SimilarityThreshold;
 
 // How the search fits in the window that holds it: starting and ending its one job at a time,
 // the status line, and what the review reaches.
@@ -46,8 +45,7 @@ class SimilarSearch : public QWidget {
 
     QPushButton* find_button = nullptr;
     QPushButton* cancel_button = nullptr;
-    QSlider* threshold = nullptr;
-    QLabel* threshold_label = nullptr;
+    SimilarityThreshold* threshold = nullptr;
     QProgressBar* progress = nullptr;
 
   signals:
@@ -60,7 +58,6 @@ class SimilarSearch : public QWidget {
   private:
     void finished(const QVariant& value);
     void failed(const QString& message);
-    void show_threshold(int bits);
 
     SimilarSearchHooks hooks_;
     Signals* signals_;

@@ -73,8 +73,9 @@ class Library {
 
     // The catalogued photos that look like the one at `path` (fingerprints within `distance`
     // bits, HashIndex::MAX_DISTANCE at most), nearest first, the photo itself left out; nothing
-    // when the photo has no fingerprint yet.
-    std::vector<SimilarPhoto> similar_to(const QString& path, int distance) const;
+    // when the photo has no fingerprint yet, or when `cancel` is set before the look-up ends.
+    std::vector<SimilarPhoto> similar_to(const QString& path, int distance,
+                                         const CancelFlag& cancel = {}) const;
     // Every group of photos that look alike (chains of fingerprints within `distance` bits),
     // largest first, then by first path. `progress` gets (done, total) parts of the comparison; a set cancel flag
     // ends the search with the groups found so far and `cancelled` set.

@@ -25,7 +25,8 @@ constexpr const char* CURRENT =
 
 }  // namespace
 
-std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance) const {
+std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance,
+                                              const CancelFlag& cancel) const {
     std::vector<SimilarPhoto> out;
     if (distance < 0) return out;
     distance = std::min(distance, HashIndex::MAX_DISTANCE);
@@ -45,6 +46,7 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance)
     QHash<QString, int> found;
     std::vector<unsigned> values;
     for (int p = 0; p < HashIndex::PARTS; ++p) {
+        if (is_cancelled(cancel)) return out;
         HashIndex::values_near(HashIndex::part_of(hash, p), radius, values);
         QStringList list;
         list.reserve(static_cast<qsizetype>(values.size()));
@@ -55,6 +57,7 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance)
                            .arg(p)
                            .arg(list.join(u',')));
         while (candidates.step()) {
+            if (is_cancelled(cancel)) return out;
             const int d = hash_distance(hash, hash_of(candidates.integer(1)));
             if (d <= distance) found.insert(candidates.text(0), d);
         }

@@ -172,13 +172,16 @@ TEST_F(SimilarPhotos, AFileWithoutAPictureIsTriedAgainOnlyWhenItChanges) {
     EXPECT_EQ(paths(library_->similar_to(broken, 64)), "");
 }
 
-TEST_F(SimilarPhotos, ACancelledGroupSearchSaysSo) {
+TEST_F(SimilarPhotos, ACancelledSearchSaysSo) {
     library_->scan({photos_});
     const CancelFlag cancel = make_cancel_flag();
     cancel->store(true);
     const SimilarResult result = library_->similar_groups(10, cancel);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.groups.empty());
+    // One photo's look-up, replaced by another, gives nothing.
+    EXPECT_EQ(library_->similar_to(file(1, "original"), 10).size(), 1u);
+    EXPECT_TRUE(library_->similar_to(file(1, "original"), 10, cancel).empty());
 }
 
 // The catalogue stays what the previous version of the program expects: its own statements run
