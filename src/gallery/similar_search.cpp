@@ -1,5 +1,6 @@
 #include "gallery/similar_search.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -21,6 +22,12 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     find_button = new QPushButton(QStringLiteral("Encontrar fotos parecidas"), this);
     row->addWidget(find_button);
+    scope = new QComboBox(this);
+    scope->addItem(QStringLiteral("em toda a biblioteca"));
+    scope->addItem(QStringLiteral("nos filtros atuais da galeria"));
+    scope->setAccessibleName(QStringLiteral("Onde procurar fotos parecidas"));
+    scope->setEnabled(static_cast<bool>(hooks_.current_filter));
+    row->addWidget(scope);
     threshold = new SimilarityThreshold(this);
     row->addWidget(threshold);
     cancel_button = new QPushButton(QStringLiteral("Cancelar busca"), this);
@@ -64,9 +71,21 @@ void SimilarSearch::start() {
     if (running) return;
     const ReviewServices services = hooks_.services ? hooks_.services() : ReviewServices{};
     if (!services.catalogue || !services.pool) return;
+    std::optional<library::QueryOptions> within;
+    if (scope->currentIndex() == 1 && hooks_.current_filter) {
+        library::QueryOptions options;
+        QString problem;
+        if (!hooks_.current_filter(options, problem)) {
+            if (hooks_.status)
+                hooks_.status(QStringLiteral("Os filtros da galeria não valem: ") + problem);
+            return;
+        }
+        within = options;
+    }
     if (hooks_.begin &&
         !hooks_.begin(QStringLiteral("Procurando fotos parecidas. Nenhum arquivo será alterado.")))
         return;
+    searched_filter_ = within.has_value();
     running = true;
     cancel_flag->store(false);
     cancel_button->setEnabled(true);
@@ -79,9 +98,10 @@ void SimilarSearch::start() {
     const int bits = searched_distance_;
     start_task(
         services.pool,
-        [this, catalogue, flag, bits] {
+        [this, catalogue, flag, bits, within] {
             return QVariant::fromValue(catalogue->similar_groups(
-                bits, flag, [this](qint64 done, qint64 total) { emit progressed(done, total); }));
+                bits, flag, [this](qint64 done, qint64 total) { emit progressed(done, total); },
+                within));
         },
         signals_);
 }
@@ -104,8 +124,10 @@ void SimilarSearch::finished(const QVariant& value) {
     if (hooks_.end) hooks_.end();
     const auto result = value.value<library::SimilarResult>();
     if (hooks_.status)
-        hooks_.status((result.cancelled ? QStringLiteral("Busca interrompida: ")
-                                        : QStringLiteral("Busca concluída: ")) +
+        hooks_.status((result.cancelled ? QStringLiteral("Busca interrompida")
+                                        : QStringLiteral("Busca concluída")) +
+                      (searched_filter_ ? QStringLiteral(" nos filtros da galeria: ")
+                                        : QStringLiteral(": ")) +
                       QStringLiteral("%1 grupos de fotos parecidas. Nenhuma foto foi alterada.")
                           .arg(result.groups.size()));
     if (review) {

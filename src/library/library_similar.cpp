@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHash>
+#include <QSet>
 
 #include "library/fingerprint_schema.h"
 #include "library/hash_index.h"
@@ -22,6 +23,22 @@ std::uint64_t hash_of(qint64 stored) {
 constexpr const char* CURRENT =
     "JOIN images i ON i.path=h.path AND i.size=h.size AND i.mtime=h.mtime "
     "WHERE h.hash IS NOT NULL";
+
+// Rows of a filtered query's page: many, for few queries, and few enough to hold at once.
+constexpr qint64 FILTER_PAGE = 10000;
+
+// The paths of the rows that `options` keeps; stops early when `cancel` is set.
+QSet<QString> paths_kept(const Library& library, QueryOptions options, const CancelFlag& cancel) {
+    QSet<QString> paths;
+    options.limit = FILTER_PAGE;
+    for (options.page = 0; !is_cancelled(cancel); ++options.page) {
+        const QueryPage page = library.query(options);
+        for (const CatalogueRow& row : page.rows)
+            paths.insert(row.value(QStringLiteral("path")).toString());
+        if (page.rows.isEmpty() || (options.page + 1) * FILTER_PAGE >= page.total) break;
+    }
+    return paths;
+}
 
 }  // namespace
 
@@ -72,14 +89,26 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance,
 }
 
 SimilarResult Library::similar_groups(int distance, const CancelFlag& cancel,
-                                      const DuplicateProgress& progress) const {
+                                      const DuplicateProgress& progress,
+                                      const std::optional<QueryOptions>& within) const {
     SimilarResult result;
+    std::optional<QSet<QString>> kept;
+    if (within) {
+        kept = paths_kept(*this, *within, cancel);
+        if (is_cancelled(cancel)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
     std::vector<HashEntry> entries;
     {
         Connection db = connect();
-        Statement all = db.prepare(QStringLiteral("SELECT h.rowid,h.hash FROM image_hash h %1")
-                                       .arg(QString::fromLatin1(CURRENT)));
-        while (all.step()) entries.push_back({hash_of(all.integer(1)), all.integer(0)});
+        Statement all =
+            db.prepare(QStringLiteral("SELECT h.rowid,h.hash,h.path FROM image_hash h %1")
+                           .arg(QString::fromLatin1(CURRENT)));
+        while (all.step())
+            if (!kept || kept->contains(all.text(2)))
+                entries.push_back({hash_of(all.integer(1)), all.integer(0)});
     }
     result.compared = static_cast<qint64>(entries.size());
     const HashIndex index(std::move(entries));

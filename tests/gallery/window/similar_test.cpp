@@ -1,9 +1,11 @@
 // Similar photos in the library window: one photo's look-alikes in the grid, the search for every
 // group from the library manager, and the review that keeps one photo of each group.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -308,6 +310,42 @@ TEST_F(SimilarTest, TheSearchReportsProgressAndTheReviewMarksTheBestOfEachGroup)
     for (const auto& card : group) card.keep->setChecked(false);
     EXPECT_TRUE(review.photos_to_trash().isEmpty());
     EXPECT_FALSE(review.trash_button->isEnabled());
+}
+
+// The manager's search within the gallery's filters: only the photos they keep are grouped.
+TEST_F(SimilarTest, TheGroupSearchCanKeepToTheGallerysFilters) {
+    open();
+    g->filters->search->setText(QStringLiteral("praia_"));
+    ASSERT_TRUE(wait_for([&] { return g->model->rows.size() == 2; }));
+    g->manage_library();
+    LibraryManager& m = *g->manager;
+    ASSERT_TRUE(wait_for([&] { return !m.working; }));
+    gallery::SimilarSearch& search = *m.similar;
+    struct Case {
+        int scope;
+        QStringList group;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1, {soft, half}, "Busca concluída nos filtros da galeria: 1 grupos"},
+        {0, {soft, half, original}, "Busca concluída: 1 grupos"},
+    };
+    for (const Case& c : cases) {
+        search.scope->setCurrentIndex(c.scope);
+        search.find_button->click();
+        ASSERT_TRUE(wait_for([&] { return !search.running && search.review; })) << c.scope;
+        EXPECT_TRUE(m.status->text().startsWith(QString::fromUtf8(c.status))) << c.scope;
+        SimilarReview& review = *search.review;
+        ASSERT_TRUE(wait_for([&] { return !review.loading && review.shown.size() == 1; }))
+            << c.scope;
+        QStringList paths;
+        for (const auto& card : review.shown[0]) paths << card.facts.path;
+        paths.sort();
+        QStringList expected = c.group;
+        expected.sort();
+        EXPECT_EQ(paths, expected) << c.scope;
+        review.close();
+    }
 }
 
 TEST_F(SimilarTest, EveryWayOfClosingTheManagerCancelsTheSearch) {

@@ -10,6 +10,7 @@
 
 #include "decoders/codec_module.h"
 #include "library/library.h"
+#include "library/library_error.h"
 #include "support/made_up_scene.h"
 #include "support/test_paths.h"
 
@@ -170,6 +171,44 @@ TEST_F(SimilarPhotos, AFileWithoutAPictureIsTriedAgainOnlyWhenItChanges) {
     write_broken(QByteArray::fromHex("ffd8ffe0") + "still not a photo");
     EXPECT_EQ(step_size(), QStringLiteral("1"));
     EXPECT_EQ(paths(library_->similar_to(broken, 64)), "");
+}
+
+// Groups searched among the rows a filter keeps: a pair split by the filter is no group.
+TEST_F(SimilarPhotos, AGroupSearchWithinAFilterKeepsToItsRows) {
+    library_->scan({photos_});
+    struct Case {
+        QueryOptions within;
+        qint64 compared;
+        const char* groups;  // names of each group, groups split by '|'
+    };
+    const Case cases[] = {
+        {{.search = QStringLiteral("cena1")}, 2, "cena1_menor.jpg cena1_original.jpg"},
+        {{.search = QStringLiteral("cena")},
+         8,
+         "cena1_menor.jpg cena1_original.jpg|cena2_original.jpg cena2_whatsapp.jpg"},
+        {{.search = QStringLiteral("original")}, 6, ""},
+        {{.search = QStringLiteral("whatsapp")}, 1, ""},
+        {{.ext = QStringLiteral("png")}, 0, ""},
+        {{.order = QStringLiteral("name"), .page = 3, .limit = 1},
+         8,
+         "cena1_menor.jpg cena1_original.jpg|cena2_original.jpg cena2_whatsapp.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.within.search.toStdString() + " " + c.within.ext.toStdString());
+        const SimilarResult result = library_->similar_groups(10, {}, {}, c.within);
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(result.compared, c.compared);
+        QStringList groups;
+        for (const SimilarPhotoGroup& group : result.groups)
+            groups << QString::fromStdString(names(group.paths));
+        EXPECT_EQ(groups.join(u'|').toStdString(), c.groups);
+    }
+    EXPECT_THROW(library_->similar_groups(10, {}, {},
+                                          QueryOptions{.date_from = QStringLiteral("2024-13-01")}),
+                 DateParseError);
+    const CancelFlag cancel = make_cancel_flag();
+    cancel->store(true);
+    EXPECT_TRUE(library_->similar_groups(10, cancel, {}, QueryOptions{}).cancelled);
 }
 
 TEST_F(SimilarPhotos, ACancelledSearchSaysSo) {
