@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "gallery/format_bytes.h"
 #include "gallery/similarity_threshold.h"
@@ -18,8 +19,11 @@ namespace orvane::gallery {
 SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     : QWidget(parent), hooks_(std::move(hooks)), signals_(new Signals(this)) {
     setObjectName(QStringLiteral("similarSearch"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The search and where it looks on one line, the threshold on the next.
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
     find_button = new QPushButton(QStringLiteral("Encontrar fotos parecidas"), this);
     row->addWidget(find_button);
     scope = new QComboBox(this);
@@ -28,8 +32,6 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     scope->setAccessibleName(QStringLiteral("Onde procurar fotos parecidas"));
     scope->setEnabled(static_cast<bool>(hooks_.current_filter));
     row->addWidget(scope);
-    threshold = new SimilarityThreshold(this);
-    row->addWidget(threshold);
     cancel_button = new QPushButton(QStringLiteral("Cancelar busca"), this);
     cancel_button->setEnabled(false);
     row->addWidget(cancel_button);
@@ -38,6 +40,8 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     progress->setMaximumWidth(180);
     row->addWidget(progress);
     row->addStretch(1);
+    threshold = new SimilarityThreshold(this);
+    lines->addWidget(threshold, 0, Qt::AlignLeft);
 
     connect(find_button, &QPushButton::clicked, this, &SimilarSearch::start);
     connect(cancel_button, &QPushButton::clicked, this, &SimilarSearch::cancel);

@@ -1,7 +1,7 @@
 #include "gallery/similar_view.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,17 +33,20 @@ namespace orvane::gallery {
 SimilarView::SimilarView(QThreadPool* pool, QWidget* parent)
     : QFrame(parent), pool_(pool), signals_(new Signals(this)) {
     setObjectName(QStringLiteral("similarBanner"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 6, 6);
+    // The text and the way back on the first line, the threshold under the text.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 6, 6, 6);
+    grid->setVerticalSpacing(2);
     text = new QLabel(this);
     text->setWordWrap(true);
-    row->addWidget(text, 1);
+    grid->addWidget(text, 0, 0);
     threshold = new SimilarityThreshold(this);
-    row->addWidget(threshold);
+    grid->addWidget(threshold, 1, 0, Qt::AlignLeft);
     back_button = new QPushButton(theme::icon(QStringLiteral("grid")),
                                   QStringLiteral("Voltar à galeria"), this);
     back_button->setToolTip(QStringLiteral("Mostrar de novo todas as fotos dos filtros"));
-    row->addWidget(back_button);
+    grid->addWidget(back_button, 0, 1, 2, 1, Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
     setVisible(false);
     connect(back_button, &QPushButton::clicked, this, &SimilarView::backRequested);
     connect(threshold, &SimilarityThreshold::changed, this, [this] { refresh(catalogue_); });

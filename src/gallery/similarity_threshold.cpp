@@ -1,7 +1,5 @@
 #include "gallery/similarity_threshold.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -29,11 +27,6 @@ SimilarityThreshold::SimilarityThreshold(QWidget* parent) : QWidget(parent) {
     row->addWidget(slider);
     words = new QLabel(describe(slider->value()), this);
     words->setObjectName(QStringLiteral("muted"));
-    // As wide as its longest text, so that moving the slider does not move the row.
-    int widest = 0;
-    for (int bits = 0; bits <= library::HashIndex::MAX_DISTANCE; ++bits)
-        widest = std::max(widest, words->fontMetrics().horizontalAdvance(describe(bits)));
-    words->setMinimumWidth(widest);
     row->addWidget(words);
     connect(slider, &QSlider::valueChanged, this, [this](int bits) {
         words->setText(describe(bits));
@@ -54,8 +47,8 @@ QString SimilarityThreshold::describe(int bits) {
     const QString kind = bits <= 4    ? QStringLiteral("muito parecidas")
                          : bits <= 10 ? QStringLiteral("parecidas")
                                       : QStringLiteral("vagamente parecidas");
-    return bits == 1 ? kind + QStringLiteral(" · até 1 bit de diferença")
-                     : kind + QStringLiteral(" · até %1 bits de diferença").arg(bits);
+    return bits == 1 ? kind + QStringLiteral(" · até 1 bit")
+                     : kind + QStringLiteral(" · até %1 bits").arg(bits);
 }
 
 }  // namespace orvane::gallery

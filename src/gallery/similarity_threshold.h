@@ -18,7 +18,7 @@ class SimilarityThreshold : public QWidget {
 
     int value() const;
     void set_value(int bits);
-    // The words shown for a threshold ("parecidas · até 10 bits de diferença").
+    // The words shown for a threshold ("parecidas · até 10 bits").
     static QString describe(int bits);
 
     QSlider* slider = nullptr;
