@@ -58,6 +58,17 @@ TEST(JpegExifThumbnail, TheHeadReadMatchesExiv2OnHandLaidBlocks) {
     EXPECT_TRUE(embedded_thumbnail(QStringLiteral("/nao/existe.jpg")).isNull());
 }
 
+// A damaged colour profile before the EXIF block makes Exiv2 give up on the whole file; the head
+// read takes the thumbnail all the same, and the picture it gives is the one of a sound file.
+TEST(JpegExifThumbnail, ADamagedProfileSegmentDoesNotHideTheThumbnail) {
+    const QString damaged = fixture(QStringLiteral("similar/head_bad_icc.jpg"));
+    EXPECT_TRUE(exiv2_embedded_thumbnail(damaged).isNull());
+    const QImage thumbnail = embedded_thumbnail(damaged);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_TRUE(thumbnail ==
+                embedded_thumbnail(fixture(QStringLiteral("similar/head_segments_first.jpg"))));
+}
+
 // Every JPEG of the shared samples and corpus, whatever wrote it.
 TEST(JpegExifThumbnail, TheHeadReadMatchesExiv2OnTheSharedPhotos) {
     ORVANE_REQUIRE_SAMPLES();
