@@ -138,6 +138,16 @@ QByteArray damaged_png(int width, int height) {
     return bytes;
 }
 
+QByteArray png_wrong_checksum(int width, int height) {
+    QByteArray png = PNG_SIGNATURE;
+    png_chunk(png, "IHDR", png_ihdr(width, height, 8, 0));
+    png_chunk(png, "IDAT", deflated_zero_rows(width, height));
+    png_chunk(png, "IEND", {});
+    const qsizetype crc = png.indexOf("IEND") - 8;
+    png[crc] = char(png[crc] ^ 0x01);
+    return png;
+}
+
 QByteArray gif_frames(int screen, int frame, int x, int y, int count) {
     QByteArray gif("GIF89a", 6);
     put_le(gif, quint64(screen), 2);
@@ -158,6 +168,62 @@ QByteArray gif_frames(int screen, int frame, int x, int y, int count) {
     }
     gif.append(';');
     return gif;
+}
+
+namespace {
+
+// LZW data of `pixels` pixels of one index at minimum code size 2: a clear code before every two
+// pixels keeps the codes at three bits; packed low bit first into sub-blocks.
+QByteArray lzw_single_colour(int pixels, int index) {
+    std::vector<int> codes;
+    for (int i = 0; i < pixels; i += 2) {
+        codes.push_back(4);
+        codes.push_back(index);
+        if (i + 1 < pixels) codes.push_back(index);
+    }
+    codes.push_back(5);
+    QByteArray packed;
+    quint32 bits = 0;
+    int count = 0;
+    for (int code : codes) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            packed.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) packed.append(char(bits & 0xff));
+    QByteArray out("\x02", 1);
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        out.append(char(block.size())).append(block);
+    }
+    return out.append('\0');
+}
+
+}  // namespace
+
+QByteArray cut_gif(int side, int count, int cut_frame) {
+    QByteArray gif("GIF89a", 6);
+    put_le(gif, quint64(side), 2);
+    put_le(gif, quint64(side), 2);
+    gif.append(char(0x81)).append('\0').append('\0');  // four-colour table
+    gif.append("\0\0\0\xff\0\0\0\xff\0\0\0\xff", 12);
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\0\0\0", 19);
+    for (int i = 0; i < count; ++i) {
+        gif.append("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // 100 ms
+        gif.append(',');
+        put_le(gif, 0, 4);
+        put_le(gif, quint64(side), 2);
+        put_le(gif, quint64(side), 2);
+        gif.append('\0');
+        const QByteArray data = lzw_single_colour(side * side, i % 4);
+        if (i == cut_frame) return gif + data.left(data.size() / 2);
+        gif.append(data);
+    }
+    return gif.append(';');
 }
 
 QByteArray zero_png(int width, int height, int bits) {

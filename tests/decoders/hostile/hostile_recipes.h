@@ -18,9 +18,17 @@ QByteArray jpeg_headers_only(int width, int height);
 // A PNG of width x height with one byte of its pixel data changed (its chunk's CRC then fails).
 QByteArray damaged_png(int width, int height);
 
+// A PNG of width x height whose pixel data is whole but whose data chunk's CRC is wrong: the
+// fault is only found once the last row is read.
+QByteArray png_wrong_checksum(int width, int height);
+
 // A GIF with a logical screen of screen x screen and `count` frames of frame x frame at (x, y),
 // each of whose pixel data is a single code (an animation of 100 ms frames when count > 1).
 QByteArray gif_frames(int screen, int frame, int x, int y, int count = 1);
+
+// An animation of `count` frames of side x side, each filling the screen with its own colour
+// through real LZW data, cut in the middle of frame `cut_frame`'s data (no cut when negative).
+QByteArray cut_gif(int side, int count, int cut_frame);
 
 // A PNG of width x height, grey at `bits` per pixel, every row zero, compressed for real.
 QByteArray zero_png(int width, int height, int bits);
