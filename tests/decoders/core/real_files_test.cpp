@@ -209,15 +209,23 @@ TEST(LibraryMessages, GoToTheLogAndNotToTheTerminal) {
     g_log("VIPS", G_LOG_LEVEL_WARNING, "heifload: ignoring nclx profile");
     static const QLoggingCategory imageio("qt.gui.imageio");
     qCWarning(imageio) << "damaged chunk";
+    // What GObject says of a width a file declares beyond an operation's range.
+    try {
+        vips::VImage::black(1, 1).embed(0, 0, 1, 1, vips::VImage::option()->set("width", 0));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
     app::set_log_file({});
     const QStringList lines = log_lines(log_path);
-    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(
         lines[0].contains(QStringLiteral("INFO orvanephotos.decoders: VIPS: heifload: "
                                          "ignoring nclx profile")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("INFO orvanephotos.decoders: damaged chunk")))
         << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("GLib-GObject: value \"0\"")))
+        << lines[2].toStdString();
 }
 
 // Files on which LibRaw (cut sensor data) and libjxl (more than four channels) used to print to

@@ -46,6 +46,17 @@ QByteArray apng_small_frames(int width, int height, int frames);
 // A lossless WebP header declaring width x height, with a few bytes of bitstream.
 QByteArray webp_lossless_header(int width, int height);
 
+// An animated WebP with a canvas of side x side and `frames` frames of 1 x 1 (lossless).
+QByteArray webp_animation(int side, int frames);
+
+// An OpenEXR file of one half-float channel declaring width x height in scan lines, whose offset
+// table points every line at one line cut after a few of its bytes.
+QByteArray exr_header_only(int width, int height);
+
+// The TIFF-based file (a DNG) with every image's width and height in every directory, the raw
+// data's own included, set to width x height.
+QByteArray tiff_sizes_patched(const QByteArray& tiff, quint32 width, quint32 height);
+
 // A Sun raster file cut inside its 32-byte header.
 QByteArray cut_sun_raster();
 

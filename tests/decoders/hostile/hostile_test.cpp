@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "hostile_recipes.h"
+#include "support/test_paths.h"
 
 using namespace orvane::testing;
 
@@ -40,6 +41,11 @@ struct Recipe {
     int frames = 0;  // the frames a picture shown must have; 0: not checked
 };
 
+QByteArray fixture_bytes(const char* name) {
+    QFile file(orvane::testing::fixture(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void PrintTo(const Recipe& recipe, std::ostream* out) {
     *out << recipe.name;
 }
@@ -56,16 +62,23 @@ const std::vector<Recipe>& recipes() {
         {"gif_cut_in_third_frame", "gif", [] { return cut_gif(32, 4, 2); }, Expect::Shown,
          Weight::Light, 2},
         {"gif_4000_with_5000_tiny_frames", "gif", [] { return gif_frames(4000, 1, 0, 0, 5000); },
-         Expect::Shown},
+         Expect::Shown, Weight::Heavy},
         {"truncated_jpeg_32767_turned", "jpg",
-         [] { return patched_jpeg(32767, 32767, false, 6, 4951); }, Expect::Either},
+         [] { return patched_jpeg(32767, 32767, false, 6, 4951); }, Expect::Either, Weight::Heavy},
         {"jpeg_headers_only", "jpg", [] { return jpeg_headers_only(2725, 2225); }, Expect::Refused},
         {"ico_around_png_16400", "ico", [] { return ico_around(zero_png(16400, 16400, 1)); },
-         Expect::Shown},
+         Expect::Shown, Weight::Heavy},
         {"apng_8000x8000_small_frames", "png", [] { return apng_small_frames(8000, 8000, 200); },
-         Expect::Shown},
+         Expect::Shown, Weight::Heavy},
         {"webp_lossless_16383", "webp", [] { return webp_lossless_header(16383, 16383); },
          Expect::Refused},
+        {"webp_animation_16383_with_300_frames", "webp", [] { return webp_animation(16383, 300); },
+         Expect::Either, Weight::Heavy},
+        {"exr_100000000_wide", "exr", [] { return exr_header_only(100'000'000, 16); },
+         Expect::Either, Weight::Heavy},
+        {"dng_sizes_60000", "dng",
+         [] { return tiff_sizes_patched(fixture_bytes("media/landscape.dng"), 60000, 60000); },
+         Expect::Either, Weight::Heavy},
         {"png_damaged_pixel_data", "png", [] { return damaged_png(256, 256); }, Expect::Refused},
         {"png_wrong_checksum", "png", [] { return png_wrong_checksum(32, 32); }, Expect::Refused},
         {"png_header_30000", "png", [] { return png_header_only(30000, 30000); }, Expect::Refused},
