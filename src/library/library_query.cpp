@@ -13,6 +13,7 @@
 #include "library/page_marks.h"
 #include "library/page_order.h"
 #include "library/query_filters.h"
+#include "library/query_tag_filters.h"
 #include "library/schema.h"
 #include "library/sha256.h"
 #include "library/short_texts.h"
@@ -321,6 +322,7 @@ QueryPage Library::query(const QueryOptions& options) const {
         no_position.walked.add(QStringLiteral("(+latitude IS NULL OR +longitude IS NULL)"), {});
         filters.append(no_position);
     }
+    add_tag_filters(options, filters);
     // The local calendar date of a time lies within a day of its UTC date. So for the modified
     // date a bound is also put on the raw time, two days wider than the day, which lets SQLite
     // walk the image_date index; and the local date, which costs a time-zone conversion per row,
@@ -383,7 +385,8 @@ QueryPage Library::query(const QueryOptions& options) const {
                                options.date_from,
                                options.date_to,
                                options.date_field,
-                               options.location}
+                               options.location,
+                               tag_filters_key(options)}
                        .join(u'\u0000');
     if (!near_bounds.isEmpty() && remembered_dates)
         view += u'\u0000' + rows_near_bounds(db, near_bounds, local_dates);
