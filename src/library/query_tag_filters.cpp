@@ -13,6 +13,7 @@ Filter column_filter(const QString& column, const QString& condition, const QVar
     Filter filter;
     filter.counted.add(condition.arg(column), values);
     filter.walked.add(condition.arg(u'+' + column), values);
+    filter.reads_row = true;
     return filter;
 }
 
@@ -30,23 +31,51 @@ void add_range(QList<Filter>& filters, const QString& column, const QVariant& lo
 
 }  // namespace
 
-void add_tag_filters(const QueryOptions& options, QList<Filter>& filters) {
-    if (options.rejected) filters.append(column_filter(QStringLiteral("rating"), "%1=-1", {}));
+void add_tag_filters(Connection& db, const QueryOptions& options, qint64 small_share,
+                     QList<Filter>& filters) {
+    if (options.rejected)
+        filters.append(column_filter(QStringLiteral("rating"), "%1<>0 AND %1=-1", {}));
     const int stars = std::clamp(options.min_rating, 0, 5);
-    if (stars > 0) filters.append(column_filter(QStringLiteral("rating"), "%1>=?", {stars}));
+    if (stars > 0)
+        filters.append(column_filter(QStringLiteral("rating"), "%1<>0 AND %1>=?", {stars}));
     const QStringList keywords = KeywordStore::cleaned(options.keywords);
     if (!keywords.isEmpty()) {
         QVariantList values;
         for (const QString& keyword : keywords) values << keyword;
         const QString places = QStringLiteral("?,").repeated(keywords.size()).chopped(1);
-        // The keywords' rows are found through their own index; a walk tests each row against
-        // the set of their rows.
-        filters.append(
-            column_filter(QStringLiteral("rowid"),
-                          QStringLiteral("%1 IN (SELECT image FROM image_keywords WHERE keyword IN "
-                                         "(SELECT id FROM keywords WHERE text IN (") +
+        const QString rows_of_keywords =
+            QStringLiteral(
+                "FROM image_keywords WHERE keyword IN (SELECT id FROM keywords WHERE "
+                "text IN (") +
+            places + QStringLiteral("))");
+        // The keywords' rows are found through their own index. Alone, they are counted in that
+        // index without reading a row of images (a row holds a keyword once; one holding two of
+        // them counts once).
+        Filter filter;
+        filter.counted.add(QStringLiteral("rowid IN (SELECT image ") + rows_of_keywords + u')',
+                           values);
+        // A short walk: one lookup in the keywords' table per row passed, the row not read.
+        filter.walked.add(QStringLiteral("EXISTS (SELECT 1 FROM image_keywords WHERE "
+                                         "image=images.rowid AND keyword IN (SELECT id FROM "
+                                         "keywords WHERE text IN (") +
                               places + QStringLiteral(")))"),
-                          values));
+                          values);
+        // A long walk: the set of the keywords' rows, built once, tested row by row.
+        filter.walked_far.add(QStringLiteral("+rowid IN (SELECT image ") + rows_of_keywords + u')',
+                              values);
+        filter.alone_count =
+            (keywords.size() == 1 ? QStringLiteral("SELECT count(*) ")
+                                  : QStringLiteral("SELECT count(DISTINCT image) ")) +
+            rows_of_keywords;
+        filter.alone_parameters = values;
+        // Many rows: a count beside other filters tests the rows those find instead of looking
+        // up each of the keywords' rows.
+        const qint64 pairs = single_integer(db,
+                                            QStringLiteral("SELECT count(*) FROM (SELECT 1 ") +
+                                                rows_of_keywords + QStringLiteral(" LIMIT ?)"),
+                                            values + QVariantList{small_share + 1});
+        filter.tested_in_counts = pairs > small_share;
+        filters.append(filter);
     }
     if (!options.camera.isEmpty())
         filters.append(column_filter(QStringLiteral("camera"), "%1=?", {options.camera}));

@@ -258,9 +258,11 @@ inline constexpr const char* UPDATE_TAGS =
     "UPDATE images SET seen=?,rating=?,camera=?,lens=?,focal_length=?,aperture=?,exposure=?,"
     "iso=?,sidecar_size=?,sidecar_mtime=?,metadata_read=2 WHERE path=? RETURNING rowid";
 
-// Indexes that find the rows of a tag filter.
+// Indexes that find the rows of a tag filter. Each holds only the rows that have the tag (most
+// photos have no rating), so that writing a row without it costs them nothing; a rating filter
+// names the partial index's condition so that SQLite may use it.
 inline constexpr const char* TAG_INDEXES =
-    "CREATE INDEX IF NOT EXISTS image_rating ON images(rating);\n"
+    "CREATE INDEX IF NOT EXISTS image_rating ON images(rating) WHERE rating<>0;\n"
     "CREATE INDEX IF NOT EXISTS image_camera ON images(camera) WHERE camera IS NOT NULL;\n"
     "CREATE INDEX IF NOT EXISTS image_lens ON images(lens) WHERE lens IS NOT NULL;\n"
     "CREATE INDEX IF NOT EXISTS image_iso ON images(iso) WHERE iso IS NOT NULL;\n"
