@@ -51,9 +51,9 @@ QImage CodecProvider::comparison_picture(const QString& path, int size) const {
     return decoders::thumbnail(path, size);
 }
 
-decoders::ExifFacts CodecProvider::exif_facts(const QString& path) const {
+decoders::ExifFacts CodecProvider::exif_facts(const QString& path, const QString& sidecar) const {
     initialize();
-    return decoders::read_exif_facts(path);
+    return decoders::read_exif_facts(path, sidecar);
 }
 
 void CodecProvider::write_image(const QImage& image, const QString& encoder,

@@ -12,7 +12,7 @@ class CodecProvider final : public decoders::CodecModule {
                              const decoders::DecodeOptions& options) const override;
     QImage thumbnail(const QString& path, int size) const override;
     QImage comparison_picture(const QString& path, int size) const override;
-    decoders::ExifFacts exif_facts(const QString& path) const override;
+    decoders::ExifFacts exif_facts(const QString& path, const QString& sidecar) const override;
     void write_image(const QImage& image, const QString& encoder,
                      const QString& path) const override;
     bool save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,

@@ -42,7 +42,7 @@ class MissingCodecs final : public CodecModule {
     }
     QImage thumbnail(const QString&, int) const override { return {}; }
     QImage comparison_picture(const QString&, int) const override { return {}; }
-    ExifFacts exif_facts(const QString&) const override { return {}; }
+    ExifFacts exif_facts(const QString&, const QString&) const override { return {}; }
     void write_image(const QImage&, const QString&, const QString&) const override {
         throw std::runtime_error(reason_.toStdString());
     }

@@ -29,8 +29,9 @@ class CodecModule {
     // in its EXIF block when that shows the whole picture, else thumbnail(path, size); a null
     // image when neither can be had.
     virtual QImage comparison_picture(const QString& path, int size) const = 0;
-    // Never throws: a file without a readable EXIF block gives `found == false`.
-    virtual ExifFacts exif_facts(const QString& path) const = 0;
+    // Never throws: a file without a readable EXIF block gives `found == false`. `sidecar`, when
+    // not empty, is the photo's XMP file, whose tags win over the file's.
+    virtual ExifFacts exif_facts(const QString& path, const QString& sidecar) const = 0;
     // Writes `image` to `path` with the encoder of a save format (`SaveFormat::encoder`) and that
     // format's options. Throws std::exception with a message for the user.
     virtual void write_image(const QImage& image, const QString& encoder,
