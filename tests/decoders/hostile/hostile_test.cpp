@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "hostile_recipes.h"
+#include "runaway_recipes.h"
 
 using namespace orvane::testing;
 
@@ -17,6 +18,7 @@ namespace {
 constexpr rlim_t ADDRESS_SPACE = rlim_t(2) << 30;
 constexpr int DEADLINE_MS = 180'000;
 constexpr int RUNS = 5;
+constexpr int HELPER_DEADLINE_MS = 1000;
 
 enum class Expect {
     Refused,  // an error text
@@ -60,6 +62,9 @@ const std::vector<Recipe>& recipes() {
         {"fits_without_its_data", "fits", [] { return fits_header_only(true); }, Expect::Refused},
         {"xbm_cut", "xbm", [] { return cut_xbm(); }, Expect::Refused},
         {"qoi_cut_400", "qoi", [] { return cut_qoi(640, 480, 400); }, Expect::Refused},
+        {"phase_one_endless_directory", "iiq", [] { return phase_one_endless_directory(); },
+         Expect::Refused},
+        {"jpeg_ls_1024_cut_1447", "jls", [] { return cut_jpeg_ls(1024, 1447); }, Expect::Refused},
     };
     return list;
 }
@@ -89,6 +94,9 @@ ChildRun run_child(const QString& path, int threads) {
                               "max_allocation_size_mb=2048:hard_rss_limit_mb=2048"));
     env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     env.insert(QStringLiteral("VIPS_CONCURRENCY"), QString::number(threads));
+    // The decoders run in helper programs stop a runaway file at their deadline, shortened here
+    // so that ten decodes of it stay within seconds.
+    env.insert(QStringLiteral("ORVANE_HELPER_DEADLINE_MS"), QString::number(HELPER_DEADLINE_MS));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier([] {

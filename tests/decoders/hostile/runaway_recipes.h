@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace orvane::testing {
+
+// Files on which a decoding library runs away (loops or computes for minutes) rather than
+// allocating: they must end with an error within the helper's deadline.
+
+// A 2,200-byte Phase One IIQ whose metadata directory claims 4 billion entries: LibRaw's parser
+// walks them past the end of the file.
+QByteArray phase_one_endless_directory();
+
+// A JPEG-LS file of side x side RGB encoded by CharLS and cut after keep bytes: CharLS decodes on
+// through the missing data for seconds before it refuses the file.
+QByteArray cut_jpeg_ls(int side, qsizetype keep);
+
+}  // namespace orvane::testing
