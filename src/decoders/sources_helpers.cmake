@@ -1,17 +1,20 @@
 # Decoder helper programs: libraries that can loop, allocate without bound or abort on damaged
 # files run in a process of their own, under an address-space limit, a CPU-time limit and a
-# deadline (helpers/helper_process.h). One small program per library, so that a cold start loads
-# only that library. The viewer looks for each beside its own executable, then in its installed
+# deadline (helpers/helper_process.h); started helpers serve request after request. One small
+# program per library, so that a start loads only that library and a library that gives up the
+# process takes no other with it. The viewer looks for each beside its own executable, then in its installed
 # helper folder, and only when it runs from the build tree where this build put it.
 list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/helpers/array_wire.cpp
   ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_reply.cpp
 )
 
 # What every helper program carries: its main body and the answer's wire forms.
 add_library(orvane_helper_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/helpers/array_wire.cpp
   ${CMAKE_CURRENT_LIST_DIR}/helpers/helper_reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/decoding_scope.cpp)

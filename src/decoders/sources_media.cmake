@@ -19,3 +19,12 @@ orvane_add_decoder_helper(orvane-raw-helper RAW
     ${CMAKE_CURRENT_LIST_DIR}/engines/raw_helper_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/engines/raw_file.cpp
   LIBS PkgConfig::LIBRAW)
+
+# Poppler draws a page for as long as the page asks (millions of path fills, nested forms), and is
+# not safe on several threads at once: each page is rendered in a helper of its own.
+orvane_add_decoder_helper(orvane-pdf-helper PDF
+  CLIENT ${CMAKE_CURRENT_LIST_DIR}/engines/pdf_engine.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/engines/pdf_helper_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engines/pdf_native.cpp
+  LIBS Qt6::Gui PkgConfig::POPPLER_QT6)

@@ -40,6 +40,9 @@ void initialize_codec_library() {
             vips_cache_set_max_mem(0);
             vips_cache_set_max_files(0);
             vips_block_untrusted_set(FALSE);
+            // PDF pages are Poppler's in the PDF helper program, under its limits; libvips'
+            // own PDF reader would run the same Poppler unbounded in this process.
+            vips_operation_block_set("VipsForeignLoadPdf", TRUE);
             keep_tiff_handlers_safe();
             TiffErrorWatch::install();
         }

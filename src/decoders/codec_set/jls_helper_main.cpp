@@ -1,11 +1,13 @@
-// orvane-jls-helper: decodes one JPEG-LS file read from standard input with CharLS and writes the
-// sample array to standard output (see array_wire.h), apart from the viewer.
+// orvane-jls-helper: decodes JPEG-LS files handed to it as requests (helper_frames.h) with CharLS
+// and answers with the sample array (array_wire.h), apart from the viewer.
 #include "decoders/codec_set/jls_native.h"
 #include "decoders/helpers/array_wire.h"
 #include "decoders/helpers/helper_main.h"
 
-int main() {
-    return orvane::decoders::helper_main([](const QByteArray& input) {
-        return orvane::decoders::pack_array(orvane::decoders::decode_jls_in_process(input));
+using namespace orvane::decoders;
+
+int main(int argc, char** argv) {
+    return helper_main(argc, argv, [](const QStringList&, const QByteArray& input) {
+        return pack_array(decode_jls_in_process(input));
     });
 }

@@ -1,15 +1,13 @@
-// orvane-raw-helper: reads one camera RAW file with LibRaw, apart from the viewer.
-//   orvane-raw-helper preview <path>   the sensor size and the camera's embedded preview
-//   orvane-raw-helper develop <path>   the sensor size and the developed sensor data
-// The answer on standard output is a HelperReply: "SIZE" ("<width> <height> <flip>"), "NOTE"
+// orvane-raw-helper: reads camera RAW files with LibRaw, apart from the viewer. Each request
+// (helper_frames.h) has two arguments:
+//   preview <path>   the sensor size and the camera's embedded preview
+//   develop <path>   the sensor size and the developed sensor data
+// The answer is a HelperReply: "SIZE" ("<width> <height> <flip>"), "NOTE"
 // (LibRaw's remarks on damaged data, one a line), and "JPEG" (the preview's JPEG stream), "ARR "
 // (8-bit samples, array_wire.h) or "PERR" (why there is no preview); or, when LibRaw fails once
 // the file is open, "FAIL" (the error text) beside the remarks made on the way. A file LibRaw
-// cannot open ends with status 1 and the error text on standard error.
-#include <cstring>
-
+// cannot open is refused with the error text.
 #include <QByteArray>
-#include <QFile>
 
 #include "decoders/engines/raw_file.h"
 #include "decoders/helpers/array_wire.h"
@@ -52,10 +50,10 @@ QByteArray answer(bool develop, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "develop") != 0))
-        return 2;
-    const bool develop = std::strcmp(argv[1], "develop") == 0;
-    const QString path = QFile::decodeName(argv[2]);
-    return helper_main([develop, &path](const QByteArray&) { return answer(develop, path); },
-                       false);
+    return helper_main(argc, argv, [](const QStringList& arguments, const QByteArray&) {
+        const bool develop = arguments.value(0) == QLatin1String("develop");
+        if (arguments.size() != 2 || (!develop && arguments[0] != QLatin1String("preview")))
+            throw LoadError(QStringLiteral("LibRaw: pedido inválido"));
+        return answer(develop, arguments[1]);
+    });
 }

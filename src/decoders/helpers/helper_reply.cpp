@@ -34,6 +34,7 @@ HelperReply HelperReply::unpack(const QByteArray& bytes) {
     const auto bad = [] { return LoadError(QStringLiteral("resposta inválida do decodificador")); };
     if (!bytes.startsWith("ORH1")) throw bad();
     HelperReply reply;
+    reply.packed_ = bytes;
     qsizetype at = 4;
     while (at < bytes.size()) {
         if (bytes.size() - at < TAG + LENGTH) throw bad();
@@ -42,7 +43,7 @@ HelperReply HelperReply::unpack(const QByteArray& bytes) {
             length = (length << 8) | std::uint8_t(bytes[at + TAG + i]);
         const qsizetype body = at + TAG + LENGTH;
         if (length > std::uint64_t(bytes.size() - body)) throw bad();
-        reply.parts_.emplace_back(bytes.mid(at, TAG), bytes.mid(body, qsizetype(length)));
+        reply.places_.emplace_back(bytes.mid(at, TAG), std::pair(body, qsizetype(length)));
         at = body + qsizetype(length);
     }
     return reply;
@@ -51,7 +52,18 @@ HelperReply HelperReply::unpack(const QByteArray& bytes) {
 std::optional<QByteArray> HelperReply::part(const char (&tag)[5]) const {
     for (const auto& [name, bytes] : parts_)
         if (name == QByteArrayView(tag, TAG)) return bytes;
+    for (const auto& [name, place] : places_)
+        if (name == QByteArrayView(tag, TAG)) return packed_.mid(place.first, place.second);
     return std::nullopt;
+}
+
+QByteArrayView HelperReply::part_view(const char (&tag)[5]) const {
+    for (const auto& [name, place] : places_)
+        if (name == QByteArrayView(tag, TAG))
+            return QByteArrayView(packed_.constData() + place.first, place.second);
+    for (const auto& [name, bytes] : parts_)
+        if (name == QByteArrayView(tag, TAG)) return QByteArrayView(bytes);
+    return {};
 }
 
 }  // namespace orvane::decoders

@@ -18,9 +18,15 @@ class HelperReply {
     static HelperReply unpack(const QByteArray& bytes);
     // The first part with the tag, if any.
     std::optional<QByteArray> part(const char (&tag)[5]) const;
+    // The same part without a copy: it lives as long as packed() does (empty when absent).
+    QByteArrayView part_view(const char (&tag)[5]) const;
+    // The packed bytes an unpacked reply was read from (shared, not copied).
+    const QByteArray& packed() const { return packed_; }
 
   private:
-    std::vector<std::pair<QByteArray, QByteArray>> parts_;
+    std::vector<std::pair<QByteArray, QByteArray>> parts_;  // made by add
+    QByteArray packed_;                                     // read by unpack
+    std::vector<std::pair<QByteArray, std::pair<qsizetype, qsizetype>>> places_;
 };
 
 }  // namespace orvane::decoders

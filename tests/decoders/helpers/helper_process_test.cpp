@@ -63,6 +63,16 @@ TEST(HelperProcess, EveryRunawayEndsWithAnErrorText) {
     EXPECT_EQ(failure(missing), "Teste: decodificador indisponível");
 }
 
+// A started helper serves the next request too; one that was stopped is replaced by a fresh one.
+TEST(HelperProcess, StartedHelpersServeAgainAndAStoppedOneIsReplaced) {
+    const QByteArray first = run_helper(request("pid"));
+    EXPECT_EQ(run_helper(request("pid")), first);
+    EXPECT_EQ(failure(request("abort")).rfind("Teste: o decodificador parou", 0), 0u);
+    const QByteArray next = run_helper(request("pid"));
+    EXPECT_FALSE(next.isEmpty());
+    EXPECT_EQ(run_helper(request("echo")).size(), 0);
+}
+
 TEST(HelperProcess, TheCancelFlagStopsTheHelper) {
     HelperRequest r = request("sleep");
     r.limits.deadline_ms = 600'000;

@@ -65,6 +65,7 @@ const std::vector<Recipe>& recipes() {
         {"phase_one_endless_directory", "iiq", [] { return phase_one_endless_directory(); },
          Expect::Refused},
         {"jpeg_ls_1024_cut_1447", "jls", [] { return cut_jpeg_ls(1024, 1447); }, Expect::Refused},
+        {"pdf_40_nested_forms", "pdf", [] { return pdf_nested_forms(40); }, Expect::Refused},
     };
     return list;
 }

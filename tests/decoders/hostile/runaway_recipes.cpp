@@ -3,6 +3,8 @@
 #include <charls/charls.h>
 
 #include <memory>
+
+#include <QList>
 #include <vector>
 
 namespace orvane::testing {
@@ -61,6 +63,40 @@ QByteArray cut_jpeg_ls(int side, qsizetype keep) {
         return {};
     return QByteArray(reinterpret_cast<const char*>(out.data()),
                       qsizetype(std::min(size, std::size_t(keep))));
+}
+
+QByteArray pdf_nested_forms(int depth) {
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F " +
+            QByteArray::number(4 + depth) + " 0 R >> >> /Contents 4 0 R >>",
+    };
+    const auto stream = [](const QByteArray& dictionary, const QByteArray& body) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(body.size()) +
+               " >>\nstream\n" + body + "\nendstream";
+    };
+    objects << stream({}, "/F Do");
+    for (int level = 1; level <= depth; ++level) {
+        const QByteArray below = level == 1 ? QByteArray()
+                                            : "/Resources << /XObject << /F " +
+                                                  QByteArray::number(3 + level) + " 0 R >> >> ";
+        objects << stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + below,
+                          level == 1 ? "0 0 200 200 re f" : "/F Do /F Do");
+    }
+    QByteArray file = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << file.size();
+        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = file.size();
+    file += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+            " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return file;
 }
 
 }  // namespace orvane::testing

@@ -15,4 +15,8 @@ QByteArray phase_one_endless_directory();
 // through the missing data for seconds before it refuses the file.
 QByteArray cut_jpeg_ls(int side, qsizetype keep);
 
+// A one-page PDF whose page draws form `depth`, each form drawing the one below it twice: 2^depth
+// fills from a file of a few kilobytes.
+QByteArray pdf_nested_forms(int depth);
+
 }  // namespace orvane::testing
