@@ -226,6 +226,7 @@ Outcome exchange(const HelperRequest& request, Child& child, const QByteArray& f
 
 HelperLimits helper_limits() {
     HelperLimits limits;
+    if (SANITIZED) limits.deadline_ms *= 3;
     bool ok = false;
     const int shorter = qEnvironmentVariableIntValue("ORVANE_HELPER_DEADLINE_MS", &ok);
     if (ok && shorter > 0) limits.deadline_ms = std::min(limits.deadline_ms, shorter);

@@ -14,11 +14,12 @@ namespace orvane::decoders {
 // and the request fails with an error text; the viewer goes on.
 struct HelperLimits {
     std::uint64_t address_space = std::uint64_t(3) << 30;  // bytes of virtual memory
-    int deadline_ms = 30'000;                              // wall clock; CPU time likewise
+    int deadline_ms = 60'000;                              // wall clock; CPU time likewise
 };
 
-// The limits of every helper request: the defaults above, the deadline shortened (never
-// lengthened) by ORVANE_HELPER_DEADLINE_MS, which the tests of runaway files set.
+// The limits of every helper request: the defaults above (the deadline three times as long in a
+// sanitizer build, whose code runs that much slower), the deadline shortened (never lengthened)
+// by ORVANE_HELPER_DEADLINE_MS, which the tests of runaway files set.
 HelperLimits helper_limits();
 
 // One request to a helper program: its arguments, the bytes for its standard input and what to

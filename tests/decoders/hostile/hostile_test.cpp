@@ -66,6 +66,8 @@ const std::vector<Recipe>& recipes() {
          Expect::Refused},
         {"jpeg_ls_1024_cut_1447", "jls", [] { return cut_jpeg_ls(1024, 1447); }, Expect::Refused},
         {"pdf_40_nested_forms", "pdf", [] { return pdf_nested_forms(40); }, Expect::Refused},
+        {"svg_entity_used_20000_times", "svg", [] { return svg_entity_bomb(100000, 20000); },
+         Expect::Refused},
     };
     return list;
 }

@@ -65,6 +65,15 @@ QByteArray cut_jpeg_ls(int side, qsizetype keep) {
                       qsizetype(std::min(size, std::size_t(keep))));
 }
 
+QByteArray svg_entity_bomb(int length, int uses) {
+    QByteArray body;
+    for (int i = 0; i < uses; ++i) body += "&a;";
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY a \"" + QByteArray(length, 'x') +
+           "\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+           "<text x=\"0\" y=\"50\">" +
+           body + "</text></svg>\n";
+}
+
 QByteArray pdf_nested_forms(int depth) {
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",

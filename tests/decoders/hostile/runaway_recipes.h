@@ -19,4 +19,8 @@ QByteArray cut_jpeg_ls(int side, qsizetype keep);
 // fills from a file of a few kilobytes.
 QByteArray pdf_nested_forms(int depth);
 
+// An SVG whose DTD declares an entity of `length` characters and uses it `uses` times, its <svg>
+// element beyond the first bytes a content sniffer reads.
+QByteArray svg_entity_bomb(int length, int uses);
+
 }  // namespace orvane::testing
