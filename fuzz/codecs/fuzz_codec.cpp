@@ -15,13 +15,14 @@
 #include "decoders/codec_set/j2k_decoder.h"
 #include "decoders/codec_set/jls_decoder.h"
 #include "decoders/codec_set/jxr_decoder.h"
-#include "decoders/codec_set/jxr_wire.h"
 #include "decoders/codec_set/ktx_decoder.h"
 #include "decoders/codec_set/lerc_decoder.h"
 #include "decoders/codec_set/ljpeg_decoder.h"
 #include "decoders/codec_set/packbits.h"
 #include "decoders/codec_set/rgbe_decoder.h"
 #include "decoders/codec_set/zlib_inflate.h"
+#include "decoders/helpers/array_wire.h"
+#include "decoders/helpers/helper_reply.h"
 #include "decoders/load_error.h"
 #include "decoders/psd/psd_composite_reader.h"
 
@@ -66,9 +67,13 @@ void run(const QByteArray& bytes) {
     (void)stored_depth(bytes, {});
     const std::optional<QByteArray> jpeg = heif_primary_jpeg(bytes);
     if (jpeg && !jpeg->startsWith("\xff\xd8")) __builtin_trap();
-    // The JPEG XR helper's answer.
+    // The helper programs' answers.
     try {
         (void)unpack_array(bytes);
+    } catch (const LoadError&) {
+    }
+    try {
+        (void)HelperReply::unpack(bytes);
     } catch (const LoadError&) {
     }
 #endif

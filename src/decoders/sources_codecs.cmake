@@ -13,7 +13,6 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/rgbe_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxl_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/avif_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec_set/frame_array.cpp
@@ -37,16 +36,19 @@ pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET GLOBAL libzstd)
 cmake_language(DEFER CALL target_link_libraries orvane_decoders PRIVATE PkgConfig::LERC PkgConfig::ZSTD)
 
 # jxrlib runs in a helper program of its own: its compiled-in assertions abort on damaged files.
-# The viewer looks for it beside its own executable, then in its installed helper folder, and only
-# when it runs from the build tree where this build put it.
-cmake_language(DEFER CALL add_executable orvane-jxr-helper
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_helper_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_native.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_wire.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec_set/band_reducer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/codec/decoding_scope.cpp)
-cmake_language(DEFER CALL target_include_directories orvane-jxr-helper PRIVATE ${PROJECT_SOURCE_DIR}/src)
-cmake_language(DEFER CALL target_link_libraries orvane-jxr-helper PRIVATE Qt6::Core PkgConfig::LIBJXR)
-cmake_language(DEFER CALL add_dependencies orvane_decoders orvane-jxr-helper)
-set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS ORVANE_JXR_HELPER="$<TARGET_FILE:orvane-jxr-helper>")
+orvane_add_decoder_helper(orvane-jxr-helper JXR
+  CLIENT ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_decoder.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_helper_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/jxr_native.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/band_reducer.cpp
+  LIBS PkgConfig::LIBJXR)
+
+# CharLS takes seconds to refuse some cut files: it runs in a helper program of its own.
+orvane_add_decoder_helper(orvane-jls-helper JLS
+  CLIENT ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_decoder.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_helper_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/jls_native.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/codec_set/band_reducer.cpp
+  LIBS PkgConfig::CHARLS)

@@ -11,7 +11,7 @@
 #include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/engines/pdf_engine.h"
-#include "decoders/engines/raw_file.h"
+#include "decoders/engines/raw_request.h"
 #include "decoders/engines/svg_render.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
@@ -57,15 +57,10 @@ QString vips_loader(const QByteArray& name) {
 
 // RAW: the camera's embedded JPEG, decoded at reduced scale. No result for a bitmap preview.
 std::optional<QImage> raw_route(const QString& path, int size) {
-    int flip = 0;
-    QByteArray jpeg;
-    {
-        RawFile raw(path);
-        flip = raw.flip();
-        RawFile::Preview preview = raw.preview();
-        if (preview.kind != RawFile::PreviewKind::Jpeg) return std::nullopt;
-        jpeg = std::move(preview.jpeg);
-    }
+    RawPreview preview = read_raw_preview(path);
+    if (preview.jpeg.isEmpty()) return std::nullopt;
+    const int flip = preview.sensor.flip;
+    const QByteArray jpeg = std::move(preview.jpeg);
     // The buffer outlives every image made from it: all of them are gone when this returns.
     const vips::VImage header = vips::VImage::new_from_buffer(jpeg.constData(), jpeg.size(), "");
     const int shrink = jpeg_shrink_factor(header.width(), header.height(), size);

@@ -20,7 +20,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
   cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
 # The layout.
-for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper; do
+for f in bin/orvane-photos libexec/orvane-photos/orvane-jxr-helper \
+  libexec/orvane-photos/orvane-jls-helper libexec/orvane-photos/orvane-raw-helper; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
 done
 [ -s "$prefix/libexec/orvane-photos/orvane-codecs.so" ] || fail "the codec module is missing"
@@ -34,7 +35,9 @@ for size in 16 24 32 48 64 128 256 512; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/orvane-photos.png"
   file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "icon $size: $(file -b "$icon")"
 done
-[ ! -e "$prefix/bin/orvane-jxr-helper" ] || fail "the helper belongs in libexec, not in bin"
+for helper in orvane-jxr-helper orvane-jls-helper orvane-raw-helper; do
+  [ ! -e "$prefix/bin/$helper" ] || fail "$helper belongs in libexec, not in bin"
+done
 
 # The installed program, with the user's folders and the fixtures in the staging area, so that
 # every path of the source or build tree in the trace is one the program reached for by itself.
@@ -61,8 +64,10 @@ grep -v '^OK   ' "$report" | grep -v '^falhas: 0$' | sed 's/^/  /' || true
 for f in sample.jxr sample.hdp sample.wdp; do
   grep -q "^OK    $f  *JPEG XR " "$report" || fail "$f was not read through the installed helper"
 done
-grep -q "execve(\"$prefix/libexec/orvane-photos/orvane-jxr-helper\"" "$work/trace" ||
-  fail "the installed helper was not started"
+for helper in orvane-jxr-helper orvane-jls-helper; do
+  grep -q "execve(\"$prefix/libexec/orvane-photos/$helper\"" "$work/trace" ||
+    fail "the installed $helper was not started"
+done
 if grep -E "\"($build|$source_tree)(/|\")" "$work/trace" >"$work/leaks"; then
   fail "the installed program reached into the source or build tree:"
   sort -u "$work/leaks" | head -n 20 | sed 's/^/  /'

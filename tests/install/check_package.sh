@@ -19,6 +19,7 @@ echo "package: $(basename "$deb")"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for f in /usr/bin/orvane-photos /usr/libexec/orvane-photos/orvane-jxr-helper \
+  /usr/libexec/orvane-photos/orvane-jls-helper /usr/libexec/orvane-photos/orvane-raw-helper \
   /usr/libexec/orvane-photos/orvane-codecs.so \
   /usr/share/orvane-photos/assets/fonts/Inter-Regular.ttf /usr/share/doc/orvane-photos/copyright \
   /usr/share/doc/orvane-photos/OFL.txt /usr/share/applications/orvane-photos.desktop \

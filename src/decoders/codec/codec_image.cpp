@@ -83,6 +83,9 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
             if (source->loader == QLatin1String("magickload") && read_head(path, 4) == "8BPS")
                 throw LoadError(
                     QStringLiteral("documento Photoshop fica com o leitor de composição"));
+            if (source->loader == QLatin1String("magickload") &&
+                looks_like_markup(read_head(path, 256)))
+                throw LoadError(QStringLiteral("marcação XML fica com o leitor de SVG"));
             if (source->loader == QLatin1String("heifload")) {
                 prepare_heif_source(*source);
                 source->grey_to_expand = looks_like_avif(read_head(path, 64)) &&
@@ -136,6 +139,9 @@ CodecImage CodecImage::open_bytes(std::shared_ptr<const QByteArray> bytes) {
         if (source->loader.startsWith(QLatin1String("magickload")) &&
             source->bytes->startsWith("8BPS"))
             throw LoadError(QStringLiteral("documento Photoshop fica com o leitor de composição"));
+        if (source->loader.startsWith(QLatin1String("magickload")) &&
+            looks_like_markup(source->bytes->left(256)))
+            throw LoadError(QStringLiteral("marcação XML fica com o leitor de SVG"));
         vips::VImage image = load(*source, 0, 1);
         check_opened_size(image, source->loader, source->bytes->left(1 << 16));
         source->stored = stored_depth(source->bytes->left(1 << 16), {});

@@ -48,6 +48,9 @@ void initialize_codec_library() {
             // worker before it takes another. Decodes of different files still run in parallel.
             vips_concurrency_set(1);
             vips_block_untrusted_set(FALSE);
+            // PDF pages are Poppler's in the PDF helper program, under its limits; libvips'
+            // own PDF reader would run the same Poppler unbounded in this process.
+            vips_operation_block_set("VipsForeignLoadPdf", TRUE);
             keep_tiff_handlers_safe();
             TiffErrorWatch::install();
         }

@@ -67,6 +67,17 @@ bool looks_like_mpo(const QByteArray& head) {
 
 }  // namespace
 
+bool looks_like_markup(const QByteArray& head) {
+    qsizetype at = head.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (at < head.size() &&
+           (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    const QByteArrayView rest = QByteArrayView(head).sliced(at);
+    for (const char* start : {"<?xml", "<svg", "<!DOCTYPE", "<!--"})
+        if (rest.startsWith(QByteArrayView(start))) return true;
+    return false;
+}
+
 QString forced_magick_format(const QString& ext) {
     return forced_magick_formats().value(ext);
 }

@@ -1,61 +1,37 @@
 #include "decoders/engines/pdf_engine.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <mutex>
-
-#include <poppler/qt6/poppler-qt6.h>
+#include <cstring>
+#include "decoders/helpers/helper_process.h"
+#include "decoders/helpers/helper_reply.h"
 
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
-namespace {
-
-// The PDF engine is not safe to use from several threads at once.
-std::mutex& pdf_lock() {
-    static std::mutex lock;
-    return lock;
-}
-
-void quiet(const QString&, const QVariant&) {}
-
-}  // namespace
 
 RenderedPage pdf_render(const QString& path, int index, int side) {
-    RenderedPage result;
-    QImage rendering;
-    {
-        std::lock_guard guard(pdf_lock());
-        static std::once_flag silenced;
-        std::call_once(silenced, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
-
-        // Document and page are closed by their owners on every way out of this block.
-        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-        if (!document) throw LoadError(QStringLiteral("PDF ilegível"));
-        if (document->isLocked())
-            throw LoadError::for_user(QStringLiteral("Documento protegido por senha."));
-        result.page_count = document->numPages();
-        if (index < 0 || index >= result.page_count)
-            throw LoadError(QStringLiteral("página %1 inexistente").arg(index + 1));
-        document->setRenderHint(Poppler::Document::Antialiasing, true);
-        document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-        std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page) throw LoadError(QStringLiteral("página %1 ilegível").arg(index + 1));
-
-        const QSizeF points = page->pageSizeF();
-        const double scale = side / std::max({points.width(), points.height(), 1.0});
-        const auto pixels = [scale](double length) {
-            return std::max(1, static_cast<int>(std::lround(length * scale)));
-        };
-        const double dpi = 72.0 * scale;
-        rendering =
-            page->renderToImage(dpi, dpi, 0, 0, pixels(points.width()), pixels(points.height()));
-    }
-    if (rendering.isNull()) throw LoadError(QStringLiteral("falha ao desenhar a página"));
-    result.image = rendering.convertToFormat(QImage::Format_RGB888);
-    if (result.image.isNull()) throw LoadError(QStringLiteral("falha ao desenhar a página"));
-    return result;
+    HelperRequest request;
+    request.program = helper_program_path(PDF_HELPER_NAME, PDF_HELPER_BUILD_PATH);
+    request.arguments = {path, QString::number(index), QString::number(side)};
+    request.label = QStringLiteral("PDF");
+    const HelperReply reply = HelperReply::unpack(run_helper(request));
+    if (const auto text = reply.part("USER")) throw LoadError::for_user(QString::fromUtf8(*text));
+    const QList<QByteArray> size = reply.part("SIZE").value_or(QByteArray()).split(' ');
+    const QByteArrayView pixels = reply.part_view("IMG ");
+    const int width = size.value(0).toInt(), height = size.value(1).toInt();
+    const auto format = QImage::Format(size.value(2).toInt());
+    if (size.size() != 3 || width <= 0 || height <= 0 ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        pixels.size() != qsizetype(width) * height * 4)
+        throw LoadError(QStringLiteral("PDF: resposta inválida"));
+    // The drawn rows are read where they arrived; only the conversion makes a picture of its own.
+    const QImage drawn(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
+                       format);
+    RenderedPage page;
+    page.page_count = reply.part("PAGE").value_or("0").toInt();
+    page.image = drawn.convertToFormat(QImage::Format_RGB888);
+    if (page.image.isNull()) throw LoadError(QStringLiteral("memória insuficiente"));
+    return page;
 }
 
 }  // namespace orvane::decoders

@@ -13,9 +13,10 @@ struct RenderedPage {
     int page_count = 0;
 };
 
-// Renders page `index` (from 0) so that its longer side becomes `side` pixels. Every use of the
-// PDF engine is serialised by one process-wide lock; the document is opened and closed within
-// the call. Throws LoadError when the document or the page cannot be rendered.
+// Renders page `index` (from 0) so that its longer side becomes `side` pixels, in the PDF helper
+// program (under the helper limits, stopped by the decode's cancel flag); calls on several threads
+// run at once, each in a helper of its own. Throws LoadError when the document or the page cannot
+// be rendered.
 RenderedPage pdf_render(const QString& path, int index, int side = PDF_SIDE);
 
 }  // namespace orvane::decoders

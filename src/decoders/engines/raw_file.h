@@ -4,22 +4,25 @@
 
 #include <QByteArray>
 #include <QString>
-#include "decoders/codec/vips.h"
+#include <QStringList>
+
+#include "decoders/sample_array.h"
 
 class LibRaw;
 
 namespace orvane::decoders {
 
-// One camera RAW file opened with LibRaw. The handle and the file are released when the object
-// goes. Every failure throws LoadError. One object belongs to one thread at a time; separate
-// objects may be used on any number of threads.
+// One camera RAW file opened with LibRaw, in the RAW helper program (raw_helper_main.cpp): LibRaw's
+// parsers can loop for minutes on a damaged file, so the viewer never runs them itself (see
+// raw_request.h). The handle and the file are released when the object goes. Every failure throws
+// LoadError.
 class RawFile {
   public:
     enum class PreviewKind { None, Jpeg, Bitmap };
     struct Preview {
         PreviewKind kind = PreviewKind::None;
-        QByteArray jpeg;      // the JPEG stream, for Jpeg
-        vips::VImage bitmap;  // 8-bit RGB (or grey) samples, for Bitmap
+        QByteArray jpeg;     // the JPEG stream, for Jpeg
+        SampleArray bitmap;  // 8-bit RGB (or grey) samples, for Bitmap
     };
 
     explicit RawFile(const QString& path);
@@ -37,14 +40,14 @@ class RawFile {
     // The camera's embedded thumbnail.
     Preview preview();
     // The sensor data developed with the camera's white balance into 8-bit RGB, upright.
-    vips::VImage develop();
+    SampleArray develop();
+
+    // What LibRaw said about damaged or cut sensor data on the way (the file may still show).
+    const QStringList& remarks() const { return remarks_; }
 
   private:
     std::unique_ptr<LibRaw> raw_;
+    QStringList remarks_;
 };
-
-// Turns an image by a LibRaw flip value: 3 half turn, 5 quarter turn counter-clockwise,
-// 6 quarter turn clockwise; any other value leaves it as it is.
-vips::VImage turn_by_flip(const vips::VImage& image, int flip);
 
 }  // namespace orvane::decoders

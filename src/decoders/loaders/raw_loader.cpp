@@ -4,7 +4,7 @@
 
 #include "decoders/codec/codec_image.h"
 #include "decoders/engines/embedded_preview.h"
-#include "decoders/engines/raw_file.h"
+#include "decoders/engines/raw_request.h"
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "decoders/loaders/loaders.h"
@@ -30,12 +30,11 @@ std::optional<ExifReader> non_empty(std::optional<ExifReader> exif) {
 
 // The camera's embedded preview when it is large enough, upright. Any failure gives no image;
 // EXIF already read from the preview is kept.
-PreviewResult embedded_preview(RawFile& raw) {
+PreviewResult embedded_preview(const RawPreview& preview) {
     PreviewResult result;
     try {
-        RawFile::Preview preview = raw.preview();
-        if (preview.kind == RawFile::PreviewKind::Jpeg) {
-            auto bytes = std::make_shared<const QByteArray>(std::move(preview.jpeg));
+        if (!preview.jpeg.isEmpty()) {
+            auto bytes = std::make_shared<const QByteArray>(preview.jpeg);
             CodecImage jpeg = CodecImage::open_bytes(bytes);
             // Decoded in full here, so that a damaged stream fails now and not later.
             jpeg = jpeg.with_image(jpeg.image().copy_memory());
@@ -49,9 +48,9 @@ PreviewResult embedded_preview(RawFile& raw) {
                 if (orientation != 0 && orientation != 1)
                     result.image = apply_orientation(jpeg);
                 else
-                    result.image = jpeg.with_image(turn_by_flip(jpeg.image(), raw.flip()));
+                    result.image = jpeg.with_image(turn_by_flip(jpeg.image(), preview.sensor.flip));
             }
-        } else if (preview.kind == RawFile::PreviewKind::Bitmap) {
+        } else if (!preview.bitmap.is_null()) {
             if (std::max(preview.bitmap.width(), preview.bitmap.height()) >= RAW_PREVIEW_MIN_SIDE)
                 result.image = CodecImage::from_vips(preview.bitmap);
         }
@@ -61,30 +60,28 @@ PreviewResult embedded_preview(RawFile& raw) {
     return result;
 }
 
+InfoRows sensor_rows(const RawSensor& sensor) {
+    return {{QStringLiteral("Sensor"), QString::number(sensor.width) + QStringLiteral(" × ") +
+                                           QString::number(sensor.height) + QStringLiteral(" px")}};
+}
+
 // The picture of the file: the camera's preview when it serves, else the developed sensor data.
-// A failed preview leaves LibRaw's handle unusable (it recycles itself), so development opens
-// the file again.
+// LibRaw reads the file in the RAW helper program, once for the preview and once more to develop.
 CodecImage raw_picture(Decoded& record, const DecodeOptions& options,
                        std::optional<ExifReader>& exif, InfoRows& sensor_row) {
-    bool preview_tried = false;
-    {
-        RawFile raw(record.path);
-        sensor_row = {
-            {QStringLiteral("Sensor"), QString::number(raw.width()) + QStringLiteral(" × ") +
-                                           QString::number(raw.height()) + QStringLiteral(" px")}};
-        if (!options.raw_full) {
-            PreviewResult preview = embedded_preview(raw);
-            exif = std::move(preview.exif);
-            if (preview.image) {
-                record.raw_preview = true;
-                return *preview.image;
-            }
-            preview_tried = true;
+    if (!options.raw_full) {
+        const RawPreview preview = read_raw_preview(record.path);
+        sensor_row = sensor_rows(preview.sensor);
+        PreviewResult shown = embedded_preview(preview);
+        exif = std::move(shown.exif);
+        if (shown.image) {
+            record.raw_preview = true;
+            return *shown.image;
         }
-        if (!preview_tried) return CodecImage::from_vips(raw.develop());
     }
-    RawFile fresh(record.path);
-    return CodecImage::from_vips(fresh.develop());
+    RawDeveloped developed = develop_raw(record.path);
+    sensor_row = sensor_rows(developed.sensor);
+    return CodecImage::from_vips(developed.image);
 }
 
 // The largest JPEG preview Exiv2 finds, upright; throws when there is none.

@@ -21,7 +21,7 @@
 #include "decoders/codec_set/exr_decoder.h"
 #include "decoders/codec_set/jls_decoder.h"
 #include "decoders/codec_set/jxr_decoder.h"
-#include "decoders/codec_set/jxr_wire.h"
+#include "decoders/helpers/array_wire.h"
 #include "decoders/codec_set/lerc_decoder.h"
 #include "decoders/codec_set/rgbe_decoder.h"
 #include "decoders/decode.h"

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "hostile_recipes.h"
+#include "runaway_recipes.h"
 #include "support/test_paths.h"
 
 using namespace orvane::testing;
@@ -18,6 +19,7 @@ namespace {
 
 constexpr rlim_t ADDRESS_SPACE = rlim_t(2) << 30;
 constexpr int DEADLINE_MS = 180'000;
+constexpr int HELPER_DEADLINE_MS = 1000;
 
 enum class Expect {
     Refused,  // an error text
@@ -28,8 +30,9 @@ enum class Expect {
 // How a recipe is repeated. A light file is decoded five times by one thread, then five times by
 // each of four threads at once, between decodes of other files (a clean and a damaged one), as
 // the viewer's decode pool does: an answer that hangs on shared state or timing shows there. A
-// heavy file (a decompression bomb, which may take up to the display budget) is decoded twice by
-// one thread in each run: four at once would take four budgets.
+// heavy file (a decompression bomb, which may take up to the display budget, or a runaway that
+// waits out the helper's deadline) is decoded twice by one thread in each run: four bombs at once
+// would take four budgets.
 enum class Weight { Light, Heavy };
 
 struct Recipe {
@@ -87,6 +90,14 @@ const std::vector<Recipe>& recipes() {
         {"fits_without_its_data", "fits", [] { return fits_header_only(true); }, Expect::Refused},
         {"xbm_cut", "xbm", [] { return cut_xbm(); }, Expect::Refused},
         {"qoi_cut_400", "qoi", [] { return cut_qoi(640, 480, 400); }, Expect::Refused},
+        {"phase_one_endless_directory", "iiq", [] { return phase_one_endless_directory(); },
+         Expect::Refused, Weight::Heavy},
+        {"jpeg_ls_1024_cut_1447", "jls", [] { return cut_jpeg_ls(1024, 1447); }, Expect::Refused,
+         Weight::Heavy},
+        {"pdf_40_nested_forms", "pdf", [] { return pdf_nested_forms(40); }, Expect::Refused,
+         Weight::Heavy},
+        {"svg_entity_used_20000_times", "svg", [] { return svg_entity_bomb(100000, 20000); },
+         Expect::Refused},
     };
     return list;
 }
@@ -118,6 +129,9 @@ ChildRun run_child(const QString& path, const QStringList& others, int vips_work
                               "max_allocation_size_mb=2048:hard_rss_limit_mb=2048"));
     env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     env.insert(QStringLiteral("VIPS_CONCURRENCY"), QString::number(vips_workers));
+    // The decoders run in helper programs stop a runaway file at their deadline, shortened here
+    // so that ten decodes of it stay within seconds.
+    env.insert(QStringLiteral("ORVANE_HELPER_DEADLINE_MS"), QString::number(HELPER_DEADLINE_MS));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier([] {

@@ -1,4 +1,4 @@
-#include "decoders/codec_set/jxr_wire.h"
+#include "decoders/helpers/array_wire.h"
 
 #include <cstring>
 
@@ -32,9 +32,7 @@ QByteArray pack_array(const SampleArray& array) {
 }
 
 SampleArray unpack_array(const QByteArray& bytes) {
-    const auto bad = [] {
-        return LoadError(QStringLiteral("JPEG XR: resposta inválida do decodificador"));
-    };
+    const auto bad = [] { return LoadError(QStringLiteral("resposta inválida do decodificador")); };
     if (bytes.size() < 20 || !bytes.startsWith("OSA2")) throw bad();
     const std::uint64_t type = get64(bytes, 4);
     const std::uint64_t dims = get64(bytes, 12);
