@@ -1,12 +1,18 @@
 #include "library/scanner.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
 #include "library/fingerprint_pass.h"
 #include "library/folder_lister.h"
 #include "library/library_error.h"
+#include "library/parallel_work.h"
 #include "library/path_forms.h"
+#include "library/query_filters.h"
+#include "library/scan_indexes.h"
 #include "library/schema.h"
 #include "library/short_texts.h"
 
@@ -73,8 +79,12 @@ struct Scanner::Statements {
     Statement forget_folder;
 };
 
-Scanner::Scanner(const Library& library, CancelFlag cancel, ScanProgress progress)
-    : library_(library), cancel_(std::move(cancel)), progress_(std::move(progress)) {}
+Scanner::Scanner(const Library& library, CancelFlag cancel, ScanProgress progress,
+                 ScanIndexing indexing)
+    : library_(library),
+      cancel_(std::move(cancel)),
+      progress_(std::move(progress)),
+      indexing_(indexing) {}
 
 Scanner::~Scanner() = default;
 
@@ -89,16 +99,30 @@ ScanResult Scanner::run(const QStringList& roots) {
     // A scan touches every row of its roots: a larger page cache keeps the lookups in memory.
     db_->execute("PRAGMA cache_size=-32768");
     statements_ = std::make_unique<Statements>(*db_);
+    rows_before_ = single_integer(*db_, QStringLiteral("SELECT count(*) FROM images"));
 
-    const QStringList accepted = register_roots(roots);
-    for (const QString& root : compact_photo_roots(accepted)) {
-        walk(root);
-        if (cancelled()) break;
-        clean_up(root);
+    try {
+        const QStringList accepted = register_roots(roots);
+        for (const QString& root : compact_photo_roots(accepted)) {
+            walk(root);
+            if (cancelled()) break;
+            clean_up(root);
+        }
+    } catch (...) {
+        // The scan's failure is the one reported; when the indexes cannot be built now, the next
+        // build of missing indexes makes them. The open batch is rolled back first.
+        statements_.reset();
+        db_.reset();
+        try {
+            build_set_aside();
+        } catch (...) {
+        }
+        throw;
     }
 
     statements_.reset();
     db_.reset();
+    build_set_aside();
     report(QString());
     return {count_, errors_};
 }
@@ -174,6 +198,7 @@ void Scanner::load_known_rows() {
 }
 
 void Scanner::end_folder(bool complete) {
+    prepare_pending();
     // The folder's last rows and the removal of its vanished files share one transaction.
     db_->begin_write();
     write_pending();
@@ -201,6 +226,7 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     const bool unchanged = known && known->metadata_read && known->size == file.status.size &&
                            known->mtime == file.status.mtime_ns;
     ++count_;
+    if (!known) ++rows_added_;
     if (unchanged && (!IS_WIN || known->name == file.name)) {
         // The full write would store exactly what the row holds already, but the stamp.
         unchanged_ << child_of(folder_, QString::fromStdString(file.key));
@@ -209,7 +235,7 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
         const QString path = child_of(folder_, QString::fromStdString(file.key));
         batch_.push_back(PendingRow{path, folder_, file.name, stored_ext(file.name),
                                     file.status.size, file.status.mtime_ns,
-                                    unchanged ? known->metadata : photo_metadata(path)});
+                                    unchanged ? known->metadata : PhotoMetadata{}, !unchanged});
     }
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
@@ -262,9 +288,32 @@ void Scanner::clean_up(const QString& root) {
 
 void Scanner::flush() {
     if (batch_.empty() && unchanged_.isEmpty() && placeholders_.isEmpty()) return;
+    prepare_pending();
     db_->begin_write();
     write_pending();
     db_->commit();
+}
+
+void Scanner::prepare_pending() {
+    static const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, METADATA_THREADS);
+    run_on_threads(batch_.size(), threads, [this](std::size_t i) {
+        PendingRow& row = batch_[i];
+        if (row.read_metadata) row.metadata = photo_metadata(row.path);
+    });
+    if (!set_aside_ && indexing_ == ScanIndexing::SetAsideWhenWorthIt &&
+        ScanIndexes::worth_setting_aside(rows_before_, rows_added_)) {
+        ScanIndexes::set_aside(*db_);
+        set_aside_ = true;
+    }
+}
+
+void Scanner::build_set_aside() {
+    if (!set_aside_) return;
+    // Not cancellable: a catalogue left without its indexes would answer every query slowly
+    // until its next scan. Built on a connection of its own, as any opening builds them.
+    set_aside_ = false;
+    library_.build_indexes();
 }
 
 void Scanner::write_pending() {
@@ -312,9 +361,9 @@ void Scanner::report_if_due(const QString& folder) {
 }
 
 ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
-                         const ScanProgress& progress) const {
+                         const ScanProgress& progress, ScanIndexing indexing) const {
     build_indexes(cancel);
-    const ScanResult result = Scanner(*this, cancel, progress).run(roots);
+    const ScanResult result = Scanner(*this, cancel, progress, indexing).run(roots);
     {
         // The step's progress takes the place of the folder in the scan's reports.
         Connection db = connect();

@@ -20,6 +20,9 @@ struct ListedFile;
 
 // Rows and placeholder stamps are written and committed in groups of this size.
 inline constexpr int BATCH_SIZE = 250;
+// Most threads that read the metadata of a batch's new and changed files, the scan's own among
+// them (one per processor core up to this).
+inline constexpr int METADATA_THREADS = 8;
 // Progress is reported at most this often.
 inline constexpr std::chrono::milliseconds SCAN_PROGRESS_INTERVAL{250};
 
@@ -29,7 +32,8 @@ inline constexpr std::chrono::milliseconds SCAN_PROGRESS_INTERVAL{250};
 // owns the one connection and does every write. Lives for one call.
 class Scanner {
   public:
-    Scanner(const Library& library, CancelFlag cancel, ScanProgress progress);
+    Scanner(const Library& library, CancelFlag cancel, ScanProgress progress,
+            ScanIndexing indexing = ScanIndexing::SetAsideWhenWorthIt);
     ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -45,6 +49,7 @@ class Scanner {
         qint64 size;
         qint64 mtime;
         PhotoMetadata metadata;
+        bool read_metadata;  // the metadata is still to be read from the file
     };
     struct Statements;
 
@@ -60,6 +65,12 @@ class Scanner {
     void clean_up(const QString& root);
     // Writes the pending rows and stamps in one transaction and commits it.
     void flush();
+    // Reads the metadata the pending rows lack, on METADATA_THREADS threads; then, when the scan
+    // has added enough rows (ScanIndexes), sets the catalogue's indexes aside. Runs before the
+    // write transaction opens, so that other writers never wait for the files.
+    void prepare_pending();
+    // Builds what prepare_pending set aside, whether the scan ended, was cancelled or failed.
+    void build_set_aside();
     // Writes the pending rows and stamps inside the open write transaction.
     void write_pending();
     void report(const QString& folder);
@@ -68,6 +79,7 @@ class Scanner {
     const Library& library_;
     CancelFlag cancel_;
     ScanProgress progress_;
+    ScanIndexing indexing_;
     QString stamp_;
     qint64 count_ = 0;
     qint64 errors_ = 0;
@@ -80,6 +92,9 @@ class Scanner {
     FolderRows known_;  // the catalogue's rows of that folder
     bool known_loaded_ = false;
     QStringList placeholders_;
+    qint64 rows_before_ = 0;  // the catalogue's rows when the scan began
+    qint64 rows_added_ = 0;   // rows of files that had none, written or pending
+    bool set_aside_ = false;  // whether the indexes are set aside (ScanIndexes)
     std::optional<Connection> db_;
     std::unique_ptr<Statements> statements_;
 };
