@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
@@ -105,6 +106,8 @@ ScanResult Scanner::run(const QStringList& roots) {
         const QStringList accepted = register_roots(roots);
         for (const QString& root : compact_photo_roots(accepted)) {
             walk(root);
+            // The clean-up reads the stamps: every write of the walk comes first.
+            drain();
             if (cancelled()) break;
             clean_up(root);
         }
@@ -198,23 +201,16 @@ void Scanner::load_known_rows() {
 }
 
 void Scanner::end_folder(bool complete) {
-    prepare_pending();
     // The folder's last rows and the removal of its vanished files share one transaction.
-    db_->begin_write();
-    write_pending();
-    if (complete) {
-        // Every entry was seen, so rows of this folder without the new stamp are gone files.
-        statements_->prune.bind(1, folder_).bind(2, stamp_);
-        statements_->prune.run();
-    }
-    db_->commit();
+    if (complete) open_.complete_folders << folder_;
+    flush();
 }
 
 Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     if (is_placeholder(file.status)) {
         // Its data is not on this disk: keep an existing row alive, never open the file.
-        placeholders_ << child_of(folder_, QString::fromStdString(file.key));
-        if (placeholders_.size() >= BATCH_SIZE) {
+        open_.placeholders << child_of(folder_, QString::fromStdString(file.key));
+        if (open_.placeholders.size() >= BATCH_SIZE) {
             flush();
             report(folder_);
         }
@@ -229,13 +225,13 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     if (!known) ++rows_added_;
     if (unchanged && (!IS_WIN || known->name == file.name)) {
         // The full write would store exactly what the row holds already, but the stamp.
-        unchanged_ << child_of(folder_, QString::fromStdString(file.key));
+        open_.unchanged << child_of(folder_, QString::fromStdString(file.key));
     } else {
         // An unchanged file whose name changed case (Windows) keeps its metadata.
         const QString path = child_of(folder_, QString::fromStdString(file.key));
-        batch_.push_back(PendingRow{path, folder_, file.name, stored_ext(file.name),
-                                    file.status.size, file.status.mtime_ns,
-                                    unchanged ? known->metadata : PhotoMetadata{}, !unchanged});
+        open_.rows.push_back(PendingRow{path, folder_, file.name, stored_ext(file.name),
+                                        file.status.size, file.status.mtime_ns,
+                                        unchanged ? known->metadata : PhotoMetadata{}, !unchanged});
     }
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
@@ -286,26 +282,42 @@ void Scanner::clean_up(const QString& root) {
     db_->commit();
 }
 
-void Scanner::flush() {
-    if (batch_.empty() && unchanged_.isEmpty() && placeholders_.isEmpty()) return;
-    prepare_pending();
-    db_->begin_write();
-    write_pending();
-    db_->commit();
+bool Scanner::Writes::empty() const {
+    return rows.empty() && unchanged.isEmpty() && placeholders.isEmpty() &&
+           complete_folders.isEmpty();
 }
 
-void Scanner::prepare_pending() {
-    static const int threads =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, METADATA_THREADS);
-    run_on_threads(batch_.size(), threads, [this](std::size_t i) {
-        PendingRow& row = batch_[i];
-        if (row.read_metadata) row.metadata = photo_metadata(row.path);
-    });
-    if (!set_aside_ && indexing_ == ScanIndexing::SetAsideWhenWorthIt &&
-        ScanIndexes::worth_setting_aside(rows_before_, rows_added_)) {
-        ScanIndexes::set_aside(*db_);
-        set_aside_ = true;
+bool Scanner::Writes::needs_reading() const {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const PendingRow& row) { return row.read_metadata; });
+}
+
+void Scanner::flush() {
+    if (open_.empty()) return;
+    Writes closed = std::exchange(open_, Writes{});
+    reader_.wait();
+    std::optional<Writes> ready = std::exchange(reading_, std::nullopt);
+    if (!closed.needs_reading()) {
+        if (ready) write(*ready);
+        write(closed);
+        return;
     }
+    reading_ = std::move(closed);
+    reader_.start([rows = &reading_->rows] {
+        static const int threads =
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, METADATA_THREADS);
+        run_on_threads(rows->size(), threads, [rows](std::size_t i) {
+            PendingRow& row = (*rows)[i];
+            if (row.read_metadata) row.metadata = photo_metadata(row.path);
+        });
+    });
+    if (ready) write(*ready);
+}
+
+void Scanner::drain() {
+    flush();
+    reader_.wait();
+    if (std::optional<Writes> ready = std::exchange(reading_, std::nullopt)) write(*ready);
 }
 
 void Scanner::build_set_aside() {
@@ -316,36 +328,46 @@ void Scanner::build_set_aside() {
     library_.build_indexes();
 }
 
-void Scanner::write_pending() {
+void Scanner::write(Writes& writes) {
+    if (!set_aside_ && indexing_ == ScanIndexing::SetAsideWhenWorthIt &&
+        ScanIndexes::worth_setting_aside(rows_before_, rows_added_)) {
+        ScanIndexes::set_aside(*db_);
+        set_aside_ = true;
+    }
+    db_->begin_write();
     // The counts of short texts take in the rows written so far, in the same transaction, so
     // that they stay usable through a scan that writes many rows (a first scan).
-    if (!batch_.empty()) ShortTexts::keep_up(*db_);
+    if (!writes.rows.empty()) ShortTexts::keep_up(*db_);
     Statement& upsert = statements_->upsert;
-    for (const PendingRow& row : batch_) {
+    for (const PendingRow& row : writes.rows) {
         upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);
         upsert.bind(5, row.size).bind(6, row.mtime).bind(7, stamp_);
         upsert.bind(8, row.metadata.captured).bind(9, row.metadata.latitude);
         upsert.bind(10, row.metadata.longitude);
         upsert.run();
     }
+    const QStringList& unchanged = writes.unchanged;
     Statement& stamp_rows = statements_->stamp_rows;
-    for (qsizetype first = 0; first < unchanged_.size(); first += BATCH_SIZE) {
+    for (qsizetype first = 0; first < unchanged.size(); first += BATCH_SIZE) {
         stamp_rows.bind(1, stamp_);
         for (int i = 0; i < BATCH_SIZE; ++i) {
             const qsizetype at = first + i;
-            stamp_rows.bind(i + 2, at < unchanged_.size() ? std::optional<QString>(unchanged_[at])
-                                                          : std::nullopt);
+            stamp_rows.bind(i + 2, at < unchanged.size() ? std::optional<QString>(unchanged[at])
+                                                         : std::nullopt);
         }
         stamp_rows.run();
     }
     Statement& touch = statements_->touch;
-    for (const QString& path : placeholders_) {
+    for (const QString& path : writes.placeholders) {
         touch.bind(1, stamp_).bind(2, path);
         touch.run();
     }
-    batch_.clear();
-    unchanged_.clear();
-    placeholders_.clear();
+    for (const QString& folder : writes.complete_folders) {
+        // Every entry was seen, so rows of this folder without the new stamp are gone files.
+        statements_->prune.bind(1, folder).bind(2, stamp_);
+        statements_->prune.run();
+    }
+    db_->commit();
 }
 
 void Scanner::report(const QString& folder) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/background_task.h"
 #include "library/cancel_flag.h"
 #include "library/folder_rows.h"
 #include "library/library.h"
@@ -51,6 +52,16 @@ class Scanner {
         PhotoMetadata metadata;
         bool read_metadata;  // the metadata is still to be read from the file
     };
+    // What one write transaction holds: rows, stamps of unchanged rows and of placeholders, and
+    // the folders whose listing ended complete, whose vanished files go once their rows are in.
+    struct Writes {
+        std::vector<PendingRow> rows;
+        QStringList unchanged;
+        QStringList placeholders;
+        QStringList complete_folders;
+        bool empty() const;
+        bool needs_reading() const;
+    };
     struct Statements;
 
     bool cancelled() const { return is_cancelled(cancel_); }
@@ -63,16 +74,17 @@ class Scanner {
     enum class FileOutcome { Catalogued, Placeholder };
     FileOutcome handle_file(const ListedFile& file);
     void clean_up(const QString& root);
-    // Writes the pending rows and stamps in one transaction and commits it.
+    // Closes the writes gathered so far. Their rows' metadata is read on METADATA_THREADS threads
+    // in the background while the previous writes, read already, are written: the writes go to
+    // the catalogue one flush late, in order.
     void flush();
-    // Reads the metadata the pending rows lack, on METADATA_THREADS threads; then, when the scan
-    // has added enough rows (ScanIndexes), sets the catalogue's indexes aside. Runs before the
-    // write transaction opens, so that other writers never wait for the files.
-    void prepare_pending();
-    // Builds what prepare_pending set aside, whether the scan ended, was cancelled or failed.
+    // Flushes and writes everything, so that the catalogue holds what the walk has seen.
+    void drain();
+    // Writes and commits one transaction; when the scan has added enough rows (ScanIndexes), it
+    // first sets the catalogue's indexes aside.
+    void write(Writes& writes);
+    // Builds what write() set aside, whether the scan ended, was cancelled or failed.
     void build_set_aside();
-    // Writes the pending rows and stamps inside the open write transaction.
-    void write_pending();
     void report(const QString& folder);
     void report_if_due(const QString& folder);
 
@@ -85,18 +97,19 @@ class Scanner {
     qint64 errors_ = 0;
     std::chrono::steady_clock::time_point last_report_;
     ProgramCache cache_;
-    std::vector<PendingRow> batch_;
-    // Files of `folder_` whose rows hold what the disk holds: only their stamp is written.
-    QStringList unchanged_;
+    // What the walk has gathered since the last flush. In its `unchanged` are files whose rows
+    // hold what the disk holds: only their stamp is written.
+    Writes open_;
     QString folder_;    // the folder being listed
     FolderRows known_;  // the catalogue's rows of that folder
     bool known_loaded_ = false;
-    QStringList placeholders_;
     qint64 rows_before_ = 0;  // the catalogue's rows when the scan began
     qint64 rows_added_ = 0;   // rows of files that had none, written or pending
     bool set_aside_ = false;  // whether the indexes are set aside (ScanIndexes)
     std::optional<Connection> db_;
     std::unique_ptr<Statements> statements_;
+    std::optional<Writes> reading_;  // writes whose metadata is being read
+    BackgroundTask reader_;          // reads it; destroyed (waited for) first
 };
 
 }  // namespace orvane::library
