@@ -7,6 +7,7 @@
 
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
+#include "library/photo_metadata.h"
 #include "library/scan_indexes.h"
 #include "library/short_texts.h"
 
@@ -141,6 +142,21 @@ TEST_F(FirstScan, SettingTheIndexesAsideLeavesTheCatalogueOfAScanThatKeptThemUp)
     ASSERT_EQ(expected.rows.size(), FILES);
     EXPECT_EQ(expected.short_texts.value(0), "current");
     expect_same(catalogue_of(aside), expected);
+    // Each row holds its own file's metadata, read on several threads: as one thread reads it.
+    {
+        Connection db = aside.connect();
+        Statement select = db.prepare("SELECT path,captured,latitude,longitude FROM images");
+        int dated = 0;
+        while (select.step()) {
+            const PhotoMetadata read = photo_metadata(select.text(0));
+            EXPECT_EQ(select.optional_text(1), read.captured) << select.text(0).toStdString();
+            EXPECT_EQ(select.optional_real(2), read.latitude) << select.text(0).toStdString();
+            EXPECT_EQ(select.optional_real(3), read.longitude) << select.text(0).toStdString();
+            if (read.captured) ++dated;
+        }
+        EXPECT_GT(dated, 0);
+        EXPECT_LT(dated, FILES);
+    }
 
     // A favourite, a renamed file and a removed one, then a rescan: both ways again agree.
     for (const Library* library : {&kept, &aside})
