@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "library/fingerprint_schema.h"
 #include "library/library_error.h"
+#include "library/scan_indexes.h"
 #include "library/schema.h"
 #include "library/search_index.h"
 #include "library/short_texts.h"
@@ -110,6 +111,8 @@ void Library::build_indexes(const CancelFlag& cancel) const {
 }
 
 void Library::create_missing_indexes(Connection& db, const CancelFlag& cancel) {
+    // First those a scan set aside and did not build again (it was cut short), whichever they are.
+    ScanIndexes::build_recorded(db, cancel);
     db.execute(ORDER_INDEXES);
     db.execute(FILTER_INDEXES);
     db.execute(TAG_INDEXES);

@@ -28,6 +28,12 @@ inline constexpr int BUSY_TIMEOUT_MS = 15000;
 // a second); a larger one when it is next scanned, on the scan's thread.
 inline constexpr qint64 INDEXES_AT_OPENING_ROWS = 20000;
 
+// How a scan writes the rows it adds. By default a scan that adds more rows than the catalogue
+// held sets the indexes aside while it writes and builds them once at its end (ScanIndexes);
+// KeepUp keeps every index up to date row by row all through, the way of a scan that adds few.
+// Both leave the same catalogue.
+enum class ScanIndexing { SetAsideWhenWorthIt, KeepUp };
+
 struct ScanResult {
     qint64 count = 0;   // files catalogued (written) by the scan
     qint64 errors = 0;  // refused roots, unreadable entries and folders
@@ -63,7 +69,8 @@ class Library {
     QStringList configure_sources(const QStringList& roots, const CancelFlag& cancel = {}) const;
     // Registers and walks the roots, bringing their rows up to date.
     ScanResult scan(const QStringList& roots, const CancelFlag& cancel = {},
-                    const ScanProgress& progress = {}) const;
+                    const ScanProgress& progress = {},
+                    ScanIndexing indexing = ScanIndexing::SetAsideWhenWorthIt) const;
 
     // One page of the filtered, ordered catalogue and the number of matching rows. Throws
     // DateParseError for a bound that is not a date and OrderLookupError for an unknown order.

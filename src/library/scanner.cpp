@@ -1,5 +1,9 @@
 #include "library/scanner.h"
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+
 #include "base/platform_flags.h"
 #include "decoders/format_registry.h"
 #include "library/file_system.h"
@@ -7,7 +11,10 @@
 #include "library/folder_lister.h"
 #include "library/keyword_store.h"
 #include "library/library_error.h"
+#include "library/parallel_work.h"
 #include "library/path_forms.h"
+#include "library/query_filters.h"
+#include "library/scan_indexes.h"
 #include "library/schema.h"
 #include "library/short_texts.h"
 
@@ -78,8 +85,12 @@ struct Scanner::Statements {
     Statement forget_folder;
 };
 
-Scanner::Scanner(const Library& library, CancelFlag cancel, ScanProgress progress)
-    : library_(library), cancel_(std::move(cancel)), progress_(std::move(progress)) {}
+Scanner::Scanner(const Library& library, CancelFlag cancel, ScanProgress progress,
+                 ScanIndexing indexing)
+    : library_(library),
+      cancel_(std::move(cancel)),
+      progress_(std::move(progress)),
+      indexing_(indexing) {}
 
 Scanner::~Scanner() = default;
 
@@ -94,16 +105,32 @@ ScanResult Scanner::run(const QStringList& roots) {
     // A scan touches every row of its roots: a larger page cache keeps the lookups in memory.
     db_->execute("PRAGMA cache_size=-32768");
     statements_ = std::make_unique<Statements>(*db_);
+    rows_before_ = single_integer(*db_, QStringLiteral("SELECT count(*) FROM images"));
 
-    const QStringList accepted = register_roots(roots);
-    for (const QString& root : compact_photo_roots(accepted)) {
-        walk(root);
-        if (cancelled()) break;
-        clean_up(root);
+    try {
+        const QStringList accepted = register_roots(roots);
+        for (const QString& root : compact_photo_roots(accepted)) {
+            walk(root);
+            // The clean-up reads the stamps: every write of the walk comes first.
+            drain();
+            if (cancelled()) break;
+            clean_up(root);
+        }
+    } catch (...) {
+        // The scan's failure is the one reported; when the indexes cannot be built now, the next
+        // build of missing indexes makes them. The open batch is rolled back first.
+        statements_.reset();
+        db_.reset();
+        try {
+            build_set_aside();
+        } catch (...) {
+        }
+        throw;
     }
 
     statements_.reset();
     db_.reset();
+    build_set_aside();
     report(QString());
     return {count_, errors_};
 }
@@ -180,21 +207,15 @@ void Scanner::load_known_rows() {
 
 void Scanner::end_folder(bool complete) {
     // The folder's last rows and the removal of its vanished files share one transaction.
-    db_->begin_write();
-    write_pending();
-    if (complete) {
-        // Every entry was seen, so rows of this folder without the new stamp are gone files.
-        statements_->prune.bind(1, folder_).bind(2, stamp_);
-        statements_->prune.run();
-    }
-    db_->commit();
+    if (complete) open_.complete_folders << folder_;
+    flush();
 }
 
 Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     if (is_placeholder(file.status)) {
         // Its data is not on this disk: keep an existing row alive, never open the file.
-        placeholders_ << child_of(folder_, QString::fromStdString(file.key));
-        if (placeholders_.size() >= BATCH_SIZE) {
+        open_.placeholders << child_of(folder_, QString::fromStdString(file.key));
+        if (open_.placeholders.size() >= BATCH_SIZE) {
             flush();
             report(folder_);
         }
@@ -214,25 +235,26 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
     const bool same_tags = same_file && known->tags_read && known->sidecar_size == sidecar_size &&
                            known->sidecar_mtime == sidecar_mtime;
     ++count_;
+    if (!known) ++rows_added_;
     if (same_tags && (!IS_WIN || known->name == file.name)) {
         // The full write would store exactly what the row holds already, but the stamp.
-        unchanged_ << child_of(folder_, QString::fromStdString(file.key));
+        open_.unchanged << child_of(folder_, QString::fromStdString(file.key));
     } else {
         const QString path = child_of(folder_, QString::fromStdString(file.key));
-        PendingRow row{
-            path,
-            folder_,
-            file.name,
-            stored_ext(file.name),
-            file.status.size,
-            file.status.mtime_ns,
-            photo_metadata(path, has_sidecar ? child_of(folder_, file.sidecar) : QString()),
-            sidecar_size,
-            sidecar_mtime};
+        PendingRow row{path,
+                       folder_,
+                       file.name,
+                       stored_ext(file.name),
+                       file.status.size,
+                       file.status.mtime_ns,
+                       PhotoMetadata{},
+                       sidecar_size,
+                       sidecar_mtime};
         // An unchanged file whose name changed case (Windows) gets its whole row written.
         row.tags_only = same_file && (!IS_WIN || known->name == file.name);
         row.new_row = known == nullptr;
-        batch_.push_back(std::move(row));
+        if (has_sidecar) row.sidecar = child_of(folder_, file.sidecar);
+        open_.rows.push_back(std::move(row));
     }
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
@@ -283,20 +305,65 @@ void Scanner::clean_up(const QString& root) {
     db_->commit();
 }
 
-void Scanner::flush() {
-    if (batch_.empty() && unchanged_.isEmpty() && placeholders_.isEmpty()) return;
-    db_->begin_write();
-    write_pending();
-    db_->commit();
+bool Scanner::Writes::empty() const {
+    return rows.empty() && unchanged.isEmpty() && placeholders.isEmpty() &&
+           complete_folders.isEmpty();
 }
 
-void Scanner::write_pending() {
+bool Scanner::Writes::needs_reading() const {
+    // Every row written in full or by its tags is read from its file first.
+    return !rows.empty();
+}
+
+void Scanner::flush() {
+    if (open_.empty()) return;
+    Writes closed = std::exchange(open_, Writes{});
+    reader_.wait();
+    std::optional<Writes> ready = std::exchange(reading_, std::nullopt);
+    if (!closed.needs_reading()) {
+        if (ready) write(*ready);
+        write(closed);
+        return;
+    }
+    reading_ = std::move(closed);
+    reader_.start([rows = &reading_->rows] {
+        static const int threads =
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, METADATA_THREADS);
+        run_on_threads(rows->size(), threads, [rows](std::size_t i) {
+            PendingRow& row = (*rows)[i];
+            row.metadata = photo_metadata(row.path, row.sidecar);
+        });
+    });
+    if (ready) write(*ready);
+}
+
+void Scanner::drain() {
+    flush();
+    reader_.wait();
+    if (std::optional<Writes> ready = std::exchange(reading_, std::nullopt)) write(*ready);
+}
+
+void Scanner::build_set_aside() {
+    if (!set_aside_) return;
+    // Not cancellable: a catalogue left without its indexes would answer every query slowly
+    // until its next scan. Built on a connection of its own, as any opening builds them.
+    set_aside_ = false;
+    library_.build_indexes();
+}
+
+void Scanner::write(Writes& writes) {
+    if (!set_aside_ && indexing_ == ScanIndexing::SetAsideWhenWorthIt &&
+        ScanIndexes::worth_setting_aside(rows_before_, rows_added_)) {
+        ScanIndexes::set_aside(*db_);
+        set_aside_ = true;
+    }
+    db_->begin_write();
     // The counts of short texts take in the rows written so far, in the same transaction, so
     // that they stay usable through a scan that writes many rows (a first scan).
-    if (!batch_.empty()) ShortTexts::keep_up(*db_);
+    if (!writes.rows.empty()) ShortTexts::keep_up(*db_);
     Statement& upsert = statements_->upsert;
     Statement& update_tags = statements_->update_tags;
-    for (const PendingRow& row : batch_) {
+    for (const PendingRow& row : writes.rows) {
         const decoders::PhotoTags& tags = row.metadata.tags;
         Statement& write = row.tags_only ? update_tags : upsert;
         int next = 1;
@@ -330,24 +397,28 @@ void Scanner::write_pending() {
         else
             statements_->keywords.replace(id, tags.keywords);
     }
+    const QStringList& unchanged = writes.unchanged;
     Statement& stamp_rows = statements_->stamp_rows;
-    for (qsizetype first = 0; first < unchanged_.size(); first += BATCH_SIZE) {
+    for (qsizetype first = 0; first < unchanged.size(); first += BATCH_SIZE) {
         stamp_rows.bind(1, stamp_);
         for (int i = 0; i < BATCH_SIZE; ++i) {
             const qsizetype at = first + i;
-            stamp_rows.bind(i + 2, at < unchanged_.size() ? std::optional<QString>(unchanged_[at])
-                                                          : std::nullopt);
+            stamp_rows.bind(i + 2, at < unchanged.size() ? std::optional<QString>(unchanged[at])
+                                                         : std::nullopt);
         }
         stamp_rows.run();
     }
     Statement& touch = statements_->touch;
-    for (const QString& path : placeholders_) {
+    for (const QString& path : writes.placeholders) {
         touch.bind(1, stamp_).bind(2, path);
         touch.run();
     }
-    batch_.clear();
-    unchanged_.clear();
-    placeholders_.clear();
+    for (const QString& folder : writes.complete_folders) {
+        // Every entry was seen, so rows of this folder without the new stamp are gone files.
+        statements_->prune.bind(1, folder).bind(2, stamp_);
+        statements_->prune.run();
+    }
+    db_->commit();
 }
 
 void Scanner::report(const QString& folder) {
@@ -363,9 +434,9 @@ void Scanner::report_if_due(const QString& folder) {
 }
 
 ScanResult Library::scan(const QStringList& roots, const CancelFlag& cancel,
-                         const ScanProgress& progress) const {
+                         const ScanProgress& progress, ScanIndexing indexing) const {
     build_indexes(cancel);
-    const ScanResult result = Scanner(*this, cancel, progress).run(roots);
+    const ScanResult result = Scanner(*this, cancel, progress, indexing).run(roots);
     {
         // The step's progress takes the place of the folder in the scan's reports.
         Connection db = connect();

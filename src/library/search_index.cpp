@@ -15,6 +15,14 @@ namespace {
 // How many rows of the sample agrees() looks up.
 constexpr int SAMPLE_ROWS = 16;
 
+// While the index is built its segments are not merged batch by batch, which would rewrite the
+// growing index at every batch (half of a build's time); FTS5 still merges them once a level
+// holds too many, and the finished index merges as usual again (4 is FTS5's default).
+constexpr const char* BUILD_WITHOUT_MERGES =
+    "INSERT INTO image_text_build(image_text_build,rank) VALUES('automerge',0)";
+constexpr const char* MERGES_AS_USUAL =
+    "INSERT INTO image_text(image_text,rank) VALUES('automerge',4)";
+
 qint64 built_up_to(Connection& db) {
     return single_integer(db, QStringLiteral("SELECT upto FROM image_text_build_state"));
 }
@@ -48,6 +56,7 @@ void SearchIndex::build(Connection& db, const CancelFlag& cancel) {
         db.begin_write();
         try {
             db.execute(SEARCH_BUILD);
+            db.execute(BUILD_WITHOUT_MERGES);
             db.commit();
         } catch (const DatabaseError& error) {
             if (db.in_transaction()) db.execute("ROLLBACK");
@@ -92,6 +101,7 @@ bool SearchIndex::add_batch(Connection& db) {
                        {to}) == 0;
     if (complete) {
         db.execute(SEARCH_BUILD_FINISH);
+        db.execute(MERGES_AS_USUAL);
         db.execute(SEARCH_INDEX_TRIGGERS);
     }
     db.commit();

@@ -23,13 +23,24 @@ const Exiv2::Exifdatum* find(const Exiv2::ExifData& data, const char* key) {
     }
 }
 
+// Serialises the XMP toolkit's registry of namespaces, which XMP packets read on several threads
+// at once (the scanner's, the fingerprint step's) would otherwise change together.
+void lock_xmp(void* mutex, bool lock) {
+    auto* held = static_cast<std::recursive_mutex*>(mutex);
+    if (lock)
+        held->lock();
+    else
+        held->unlock();
+}
+
 }  // namespace
 
 void initialize_exiv2() {
     static std::once_flag once;
     std::call_once(once, [] {
+        static std::recursive_mutex xmp_mutex;
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(&lock_xmp, &xmp_mutex);
 #ifdef EXV_ENABLE_BMFF
         Exiv2::enableBMFF(true);
 #endif
