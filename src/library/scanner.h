@@ -56,7 +56,7 @@ class Scanner {
         // version, or a sidecar that changed): only the tags are written, through UPDATE_TAGS.
         bool tags_only = false;
         bool new_row = false;  // no row held the path: no keywords to clear
-        QString sidecar;       // the XMP sidecar read with the file, empty when none
+        QString sidecar{};     // the XMP sidecar read with the file, empty when none
     };
     // What one write transaction holds: rows, stamps of unchanged rows and of placeholders, and
     // the folders whose listing ended complete, whose vanished files go once their rows are in.
