@@ -1,6 +1,7 @@
 #include "gallery/batch_actions.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QThreadPool>
 
@@ -17,8 +18,8 @@ namespace orvane::gallery {
 
 namespace {
 
-QString choose(QWidget* parent, const QString& title) {
-    return QFileDialog::getExistingDirectory(parent, title);
+QString choose(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 void show_report(QWidget* parent, const BatchOutcome& outcome, const QString& folder) {
@@ -114,7 +115,9 @@ void BatchActions::transfer_to_folder(BatchKind kind) {
         kind == BatchKind::Copy
             ? QStringLiteral("Copiar %1 para a pasta").arg(BatchBar::count_text(paths.size()))
             : QStringLiteral("Mover %1 para a pasta").arg(BatchBar::count_text(paths.size()));
-    const QString folder = services_.choose_folder(grid_->window(), title);
+    // Begins where the first photo is: the folders of a collection usually lie side by side.
+    const QString folder =
+        services_.choose_folder(grid_->window(), title, QFileInfo(paths.first()).absolutePath());
     if (folder.isEmpty()) return;
     start({kind, paths, folder});
 }

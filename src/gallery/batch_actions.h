@@ -31,7 +31,9 @@ struct BatchServices {
     std::function<std::shared_ptr<const library::Library>()> catalogue;
     QThreadPool* pool = nullptr;
     std::function<bool(QWidget* parent, const QString& question)> confirm;
-    std::function<QString(QWidget* parent, const QString& title)> choose_folder;
+    // The folder of a copy or move (empty when none was chosen), asked for from `start`.
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)>
+        choose_folder;
     std::function<void(QWidget* parent, const BatchOutcome& outcome, const QString& folder)> report;
     platform::TrashMover mover = platform::move_to_trash;
     std::function<bool()> scanning;

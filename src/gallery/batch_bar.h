@@ -11,17 +11,17 @@ class QPushButton;
 
 namespace orvane::gallery {
 
-// The row under the grid while cards are selected: how many ("3 fotos selecionadas") and the
-// batch actions over them; while a batch runs, its progress and "Cancelar" instead.
+// The row under the grid: how many cards are selected ("3 fotos selecionadas") and the batch
+// actions over them (enabled while some are); while a batch runs, its progress and "Cancelar".
 class BatchBar : public QWidget {
     Q_OBJECT
 
   public:
     explicit BatchBar(QWidget* parent = nullptr);
 
-    // "1 foto selecionada", "3 fotos selecionadas".
+    // "Nenhuma foto selecionada", "1 foto selecionada", "3 fotos selecionadas".
     static QString count_text(qsizetype count);
-    // Follows the grid's selection; hidden when none is selected and no batch runs.
+    // Follows the grid's selection.
     void show_selection(const QList<library::CatalogueRow>& selected);
     // A batch started (true) or ended (false).
     void set_running(bool running);
@@ -36,6 +36,9 @@ class BatchBar : public QWidget {
     QProgressBar* progress = nullptr;
     QPushButton* cancel = nullptr;
 
+    // Whether the actions show only their icons (a window too narrow for their names).
+    bool compact() const { return compact_; }
+
   signals:
     void favoriteRequested();
     void trashRequested();
@@ -44,10 +47,18 @@ class BatchBar : public QWidget {
     void clearRequested();
     void cancelRequested();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void update_enabled();
+    void set_compact(bool compact);
+    // The width the actions need with their names shown.
+    int full_width();
+
     qsizetype selected_ = 0;
     bool running_ = false;
-    void update_visibility();
+    bool compact_ = false;
 };
 
 }  // namespace orvane::gallery

@@ -14,7 +14,9 @@
 #include "gallery/card_menu.h"
 #include "gallery/filter_bar.h"
 #include "gallery/gallery_model.h"
+#include "gallery/paging_bar.h"
 #include "gallery/photo_grid.h"
+#include "gallery/scan_control.h"
 #include "gallery_fixture.h"
 #include "gallery_test_support.h"
 #include "library/library.h"
@@ -64,7 +66,8 @@ class BatchWindow : public GalleryTest {
 
 TEST_F(BatchWindow, CtrlShiftCtrlAAndEscapeChooseTheCards) {
     open_six();
-    EXPECT_TRUE(g->batch_bar->isHidden());
+    EXPECT_EQ(g->batch_bar->count->text(), QStringLiteral("Nenhuma foto selecionada"));
+    EXPECT_FALSE(g->batch_bar->move->isEnabled());
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -91,16 +94,19 @@ TEST_F(BatchWindow, CtrlShiftCtrlAAndEscapeChooseTheCards) {
          [&] { QTest::keyClick(g->view, Qt::Key_A, Qt::ControlModifier); },
          {0, 1, 2, 3, 4, 5},
          "6 fotos selecionadas"},
-        {"Esc lets go", [&] { QTest::keyClick(g->view, Qt::Key_Escape); }, {}, nullptr},
+        {"Esc lets go",
+         [&] { QTest::keyClick(g->view, Qt::Key_Escape); },
+         {},
+         "Nenhuma foto selecionada"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(selected(*g), step.rows);
-        EXPECT_EQ(g->batch_bar->isHidden(), step.count == nullptr);
-        if (step.count) {
-            EXPECT_EQ(g->batch_bar->count->text(), QString::fromUtf8(step.count));
-        }
+        EXPECT_EQ(g->batch_bar->count->text(), QString::fromUtf8(step.count));
+        for (QPushButton* action :
+             {g->batch_bar->favorite, g->batch_bar->trash, g->batch_bar->copy, g->batch_bar->move})
+            EXPECT_EQ(action->isEnabled(), !step.rows.isEmpty());
     }
 }
 
@@ -134,14 +140,17 @@ TEST_F(BatchWindow, MoveToAFolderFromTheBarKeepsFavouritesAndTheRows) {
     g->load();
     ASSERT_TRUE(settled());
     QString title;
-    g->batch->services().choose_folder = [&](QWidget*, const QString& asked) {
+    QString start;
+    g->batch->services().choose_folder = [&](QWidget*, const QString& asked, const QString& from) {
         title = asked;
+        start = from;
         return album;
     };
     click(0);
     click(2, Qt::ControlModifier);
     const gallery::BatchOutcome outcome = run(g->batch_bar->move);
     EXPECT_EQ(title, QStringLiteral("Mover 2 fotos selecionadas para a pasta"));
+    EXPECT_EQ(start, home(QStringLiteral("Pictures")));
     EXPECT_EQ(outcome.done, 2);
     EXPECT_TRUE(outcome.failed.isEmpty());
     EXPECT_EQ(status(), QStringLiteral("2 fotos movidas para %1.").arg(album));
@@ -221,6 +230,24 @@ TEST_F(BatchWindow, CardMenuOffersTheSelectionsActions) {
     const library::Library catalogue(database());
     EXPECT_EQ(catalogue.statistics().favorites, 3);
     EXPECT_EQ(status(), QStringLiteral("3 fotos marcadas como favoritas."));
+}
+
+TEST_F(BatchWindow, BarFitsTheNarrowestWindow) {
+    open_six();
+    click(1);
+    click(3, Qt::ControlModifier);
+    g->resize(g->minimumSize());
+    QTest::qWait(50);
+    // The page under the sidebar never needs more than the narrowest window: the actions show
+    // their icons only.
+    EXPECT_LE(g->view->parentWidget()->minimumSizeHint().width(), g->minimumWidth());
+    EXPECT_TRUE(g->batch_bar->compact());
+    EXPECT_TRUE(g->batch_bar->copy->text().isEmpty());
+    EXPECT_EQ(g->batch_bar->copy->toolTip(), QStringLiteral("Copiar para a pasta…"));
+    g->resize(1280, 860);
+    QTest::qWait(50);
+    EXPECT_FALSE(g->batch_bar->compact());
+    EXPECT_EQ(g->batch_bar->copy->text(), QStringLiteral("Copiar para a pasta…"));
 }
 
 }  // namespace
