@@ -22,5 +22,9 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codec/open_budget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/declared_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codec/codec_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/codec_library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/format_naming.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/source_loading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/codec/vips_fields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loaders/raster_loader.cpp
 )

@@ -1,270 +1,33 @@
 #include "decoders/codec/codec_image.h"
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
-
-#include <tiffio.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include "decoders/codec/avif_reader.h"
 #include "decoders/codec/codec_errors.h"
+#include "decoders/codec/codec_source.h"
 #include "decoders/codec/declared_data.h"
-#include "decoders/codec/heif_repair.h"
-#include "decoders/codec/heif_transforms.h"
+#include "decoders/codec/format_naming.h"
 #include "decoders/codec/open_budget.h"
 #include "decoders/codec/own_formats.h"
+#include "decoders/codec/source_loading.h"
 #include "decoders/codec/stored_depth.h"
 #include "decoders/codec/tiff_error_watch.h"
+#include "decoders/codec/vips_fields.h"
 #include "decoders/load_error.h"
 
 namespace orvane::decoders {
 
-// Where the pixels come from; frames are loaded again from here.
-struct CodecImage::Source {
-    QString path;
-    std::shared_ptr<const QByteArray> bytes;
-    QString magick_format;  // forced ImageMagick reader ("TGA"), empty for content sniffing
-    QString loader;         // vips loader nickname chosen for the file
-    bool own = false;       // pixels made by one of our own readers
-    bool own_animated = false;
-    vips::VImage own_image;                      // every frame of an own image, stacked vertically
-    StoredDepth stored;                          // the depth the file's header records
-    std::vector<HeifTransform> heif_transforms;  // crop, turn and mirror of a HEIF container
-    bool grey_to_expand = false;  // deep limited-range grey that libheif hands on unexpanded
-};
-
 namespace {
-
-// Extensions whose content ImageMagick's sniffing misreads: unless one of libvips' own readers
-// claims the content (a HEIC renamed .icns), ImageMagick reads them with the format forced.
-const QHash<QString, QString>& forced_magick_formats() {
-    static const QHash<QString, QString> formats = {
-        {QStringLiteral("tga"), QStringLiteral("TGA")},
-        {QStringLiteral("icb"), QStringLiteral("TGA")},
-        {QStringLiteral("vda"), QStringLiteral("TGA")},
-        {QStringLiteral("vst"), QStringLiteral("TGA")},
-        {QStringLiteral("wmf"), QStringLiteral("WMF")},
-        {QStringLiteral("palm"), QStringLiteral("PALM")},
-        {QStringLiteral("pcd"), QStringLiteral("PCD")},
-        {QStringLiteral("icns"), QStringLiteral("ICNS")},
-    };
-    return formats;
-}
-
-// ImageMagick's format names that differ from ours.
-QString magick_to_format_id(const QString& magick) {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("PNM"), QStringLiteral("PPM")},
-        {QStringLiteral("PGM"), QStringLiteral("PPM")},
-        {QStringLiteral("PBM"), QStringLiteral("PPM")},
-        {QStringLiteral("PAM"), QStringLiteral("PPM")},
-        {QStringLiteral("JPEG"), QStringLiteral("JPEG")},
-        {QStringLiteral("ICON"), QStringLiteral("ICO")},
-        {QStringLiteral("RGB"), QStringLiteral("SGI")},
-        {QStringLiteral("SUN"), QStringLiteral("SUN")},
-        {QStringLiteral("JP2"), QStringLiteral("JPEG2000")},
-        {QStringLiteral("J2K"), QStringLiteral("JPEG2000")},
-        {QStringLiteral("TIFF64"), QStringLiteral("TIFF")},
-    };
-    return names.value(magick, magick);
-}
-
-bool has_field(const vips::VImage& image, const char* name) {
-    return image.get_typeof(name) != 0;
-}
-
-int int_field(const vips::VImage& image, const char* name, int fallback) {
-    if (!has_field(image, name)) return fallback;
-    try {
-        return image.get_int(name);
-    } catch (const vips::VError&) {
-        return fallback;
-    }
-}
-
-QByteArray blob_field(const vips::VImage& image, const char* name) {
-    if (!has_field(image, name)) return {};
-    try {
-        size_t length = 0;
-        const void* data = image.get_blob(name, &length);
-        return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(length));
-    } catch (const vips::VError&) {
-        return {};
-    }
-}
 
 [[noreturn]] void fail(const vips::VError& error) {
     QString text = codec_error_text(error);
     throw LoadError(text.isEmpty() ? QStringLiteral("falha do codec") : text);
 }
 
-// True for a JPEG whose APP2 segment carries a multi-picture index (MPO).
-bool looks_like_mpo(const QByteArray& head) {
-    if (head.size() < 4 || static_cast<uint8_t>(head[0]) != 0xFF ||
-        static_cast<uint8_t>(head[1]) != 0xD8)
-        return false;
-    qsizetype pos = 2;
-    while (pos + 4 <= head.size()) {
-        if (static_cast<uint8_t>(head[pos]) != 0xFF) return false;
-        const uint8_t marker = static_cast<uint8_t>(head[pos + 1]);
-        if (marker == 0xDA || marker == 0xD9) return false;
-        const int length =
-            (static_cast<uint8_t>(head[pos + 2]) << 8) | static_cast<uint8_t>(head[pos + 3]);
-        if (length < 2) return false;
-        if (marker == 0xE2 && pos + 8 <= head.size() &&
-            std::memcmp(head.constData() + pos + 4, "MPF", 4) == 0)
-            return true;
-        pos += 2 + length;
-    }
-    return false;
-}
-
-// A PCX header: ImageMagick's sniffing knows versions 0, 2, 3 and 5 but reads version 4 (PC
-// Paintbrush 2.8 without a palette, as old EGA pictures carry it) as well.
-bool looks_like_pcx(const QByteArray& head) {
-    return head.size() >= 4 && head[0] == 0x0A && uint8_t(head[1]) <= 5 && head[2] == 1 &&
-           (head[3] == 1 || head[3] == 2 || head[3] == 4 || head[3] == 8);
-}
-
-QByteArray read_head(const QString& path, qint64 bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.read(bytes);
-}
-
-// Enough of a HEIF file's start to hold its "meta" box.
-constexpr qint64 HEIF_META_BYTES = 1 << 20;
-
-// A HEIF file that libheif would refuse for a reference it does not understand is read from
-// memory, repaired; the bytes stay with the source for the later frames.
-void repair_heif(CodecImage::Source& source) {
-    QFile file(source.path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    std::optional<QByteArray> head = repaired_heif_head(file.read(HEIF_META_BYTES));
-    if (!head) return;
-    if (file.size() > (qint64(1) << 31) - 1) return;
-    head->append(file.readAll());
-    source.bytes = std::make_shared<const QByteArray>(std::move(*head));
-}
-
-// The container's crop, turn and mirror are taken out of the bytes libvips reads and kept with
-// the source, to be applied to what it decodes.
-void take_heif_transforms(CodecImage::Source& source) {
-    const QByteArray head = source.bytes ? source.bytes->left(HEIF_META_BYTES)
-                                         : read_head(source.path, HEIF_META_BYTES);
-    std::vector<HeifTransform> transforms = heif_primary_transforms(head);
-    if (transforms.empty()) return;
-    QByteArray whole;
-    if (source.bytes) {
-        whole = *source.bytes;
-    } else {
-        QFile file(source.path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 31) - 1) return;
-        whole = file.readAll();
-    }
-    std::optional<QByteArray> plain = heif_without_transforms(whole);
-    if (!plain) return;
-    source.bytes = std::make_shared<const QByteArray>(std::move(*plain));
-    source.heif_transforms = std::move(transforms);
-}
-
-QString format_from_loader(const vips::VImage& image, const QString& loader,
-                           const QByteArray& head) {
-    if (loader.startsWith(QLatin1String("magickload"))) {
-        char* magick = nullptr;
-        if (has_field(image, "magick-format") &&
-            vips_image_get_string(image.get_image(), "magick-format",
-                                  const_cast<const char**>(&magick)) == 0 &&
-            magick)
-            return magick_to_format_id(QString::fromUtf8(magick));
-        return {};
-    }
-    static const QHash<QString, QString> by_loader = {
-        {QStringLiteral("jpegload"), QStringLiteral("JPEG")},
-        {QStringLiteral("pngload"), QStringLiteral("PNG")},
-        {QStringLiteral("gifload"), QStringLiteral("GIF")},
-        {QStringLiteral("webpload"), QStringLiteral("WEBP")},
-        {QStringLiteral("tiffload"), QStringLiteral("TIFF")},
-        {QStringLiteral("jxlload"), QStringLiteral("JXL")},
-        {QStringLiteral("jp2kload"), QStringLiteral("JPEG2000")},
-        {QStringLiteral("ppmload"), QStringLiteral("PPM")},
-        {QStringLiteral("radload"), QStringLiteral("HDR")},
-        {QStringLiteral("fitsload"), QStringLiteral("FITS")},
-        {QStringLiteral("openexrload"), QStringLiteral("EXR")},
-        {QStringLiteral("svgload"), QStringLiteral("SVG")},
-        {QStringLiteral("pdfload"), QStringLiteral("PDF")},
-        {QStringLiteral("vipsload"), QStringLiteral("VIPS")},
-        {QStringLiteral("matload"), QStringLiteral("MAT")},
-        {QStringLiteral("analyzeload"), QStringLiteral("ANALYZE")},
-    };
-    QString base = loader;
-    for (const char* suffix : {"_buffer", "_source"}) {
-        if (base.endsWith(QLatin1String(suffix))) base.chop(static_cast<int>(std::strlen(suffix)));
-    }
-    if (base == QLatin1String("heifload")) {
-        char* compression = nullptr;
-        if (has_field(image, "heif-compression") &&
-            vips_image_get_string(image.get_image(), "heif-compression",
-                                  const_cast<const char**>(&compression)) == 0 &&
-            compression && std::strcmp(compression, "av1") == 0)
-            return QStringLiteral("AVIF");
-        return QStringLiteral("HEIF");
-    }
-    if (base == QLatin1String("jpegload") && looks_like_mpo(head)) return QStringLiteral("MPO");
-    if (base == QLatin1String("ppmload") && head.startsWith("P") && head.size() > 1 &&
-        (head[1] == 'F' || head[1] == 'f'))
-        return QStringLiteral("PFM");
-    return by_loader.value(base, base.toUpper());
-}
-
-// ImageMagick's TIFF coder, when it registers, replaces libtiff's process-wide error handlers with
-// ones that only work inside its own reads; any other libtiff user (libvips, Qt's TIFF plugin) that
-// then meets a broken file aborts the process. Make it register now and put the handlers back.
-void keep_tiff_handlers_safe() {
-    const TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
-    const TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(error);
-    TIFFSetWarningHandler(warning);
-    try {
-        vips::VImage::magickload("TIFF:/nonexistent/orvane-photos-probe.tif");
-    } catch (const vips::VError&) {
-        vips_error_clear();
-    }
-    TIFFSetErrorHandler(error);
-    TIFFSetWarningHandler(warning);
-}
-
 }  // namespace
-
-void initialize_codec_library() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] {
-        ok = VIPS_INIT("orvane-photos") == 0;
-        if (ok) {
-            // No operation cache: a file changed on disk must be read again, and memory stays ours.
-            vips_cache_set_max(0);
-            vips_cache_set_max_mem(0);
-            vips_cache_set_max_files(0);
-            vips_block_untrusted_set(FALSE);
-            keep_tiff_handlers_safe();
-            TiffErrorWatch::install();
-        }
-    });
-    if (!ok) throw LoadError(QStringLiteral("libvips indisponível"));
-}
-
-vips::VImage vips_image_from_pixels(const void* data, size_t size, int width, int height, int bands,
-                                    VipsBandFormat format, VipsInterpretation interpretation) {
-    VipsImage* image = vips_image_new_from_memory_copy(data, size, width, height, bands, format);
-    if (!image) throw vips::VError();
-    image->Type = interpretation;
-    return vips::VImage(image, vips::STEAL);
-}
 
 CodecImage::CodecImage(std::shared_ptr<const Source> source, vips::VImage image, QString format_id,
                        bool pristine)
@@ -277,84 +40,6 @@ CodecImage CodecImage::open(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return open(path, dot < 0 ? QString() : path.mid(dot + 1).toLower());
 }
-
-namespace {
-
-// "VipsForeignLoadJpegFile" -> "jpegload".
-QString loader_nickname(const char* class_name) {
-    const char* nickname = vips_nickname_find(g_type_from_name(class_name));
-    return QString::fromUtf8(nickname ? nickname : class_name);
-}
-
-bool accepts_unlimited(const QString& loader) {
-    return loader.startsWith(QLatin1String("heifload")) ||
-           loader.startsWith(QLatin1String("jpegload")) ||
-           loader.startsWith(QLatin1String("pngload"));
-}
-
-// How a reload for a reduction reads: top to bottom once, and for JPEG with DCT scaling.
-struct Streaming {
-    bool sequential = false;
-    int shrink = 1;  // JPEG scale denominator: 1, 2, 4 or 8
-};
-
-vips::VOption* load_options(const CodecImage::Source& source, int page, int count,
-                            const Streaming& streaming) {
-    vips::VOption* options = vips::VImage::option();
-    // The only size guard is our own limit after decoding.
-    if (accepts_unlimited(source.loader)) options->set("unlimited", true);
-    if (page > 0) options->set("page", page);
-    if (count != 1) options->set("n", count);
-    options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-    if (streaming.sequential) options->set("access", VIPS_ACCESS_SEQUENTIAL);
-    if (streaming.shrink > 1) options->set("shrink", streaming.shrink);
-    return options;
-}
-
-vips::VImage load_file(const CodecImage::Source& source, int page, int count,
-                       const Streaming& streaming) {
-    vips::VOption* options = load_options(source, page, count, streaming);
-    vips::VImage out;
-    if (!source.magick_format.isEmpty()) {
-        const QByteArray name =
-            (source.magick_format + QLatin1Char(':')).toUtf8() + QFile::encodeName(source.path);
-        return vips::VImage::magickload(name.constData(), options);
-    }
-    const QByteArray name = QFile::encodeName(source.path);
-    options->set("filename", name.constData())->set("out", &out);
-    vips::VImage::call(source.loader.toUtf8().constData(), options);
-    return out;
-}
-
-vips::VImage load_bytes(const CodecImage::Source& source, int page, int count,
-                        const Streaming& streaming) {
-    vips::VOption* options = load_options(source, page, count, streaming);
-    return vips::VImage::new_from_buffer(source.bytes->constData(),
-                                         static_cast<size_t>(source.bytes->size()), "", options);
-}
-
-// libvips' HEIF loader leaves the container's transforms to us; once applied, the EXIF
-// orientation the file may also carry must not turn the picture again.
-vips::VImage heif_as_shown(vips::VImage image, const CodecImage::Source& source) {
-    if (source.grey_to_expand) image = widened_limited_grey(image);
-    if (source.heif_transforms.empty()) return image;
-    vips::VImage out = apply_heif_transforms(image, source.heif_transforms).copy();
-    if (heif_turns(source.heif_transforms)) out.set(VIPS_META_ORIENTATION, 1);
-    return out;
-}
-
-vips::VImage load(const CodecImage::Source& source, int page, int count,
-                  const Streaming& streaming = {}) {
-    vips::VImage image = source.bytes ? load_bytes(source, page, count, streaming)
-                                      : load_file(source, page, count, streaming);
-    return page == 0 && count == 1 ? heif_as_shown(image, source) : image;
-}
-
-bool is_jpeg_loader(const QString& loader) {
-    return loader.startsWith(QLatin1String("jpegload"));
-}
-
-}  // namespace
 
 CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_frame) {
     initialize_codec_library();
@@ -381,7 +66,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
         const char* loader = vips_foreign_find_load(QFile::encodeName(path).constData());
         if (!loader || QByteArray(loader).contains("Magick")) {
             if (!loader) vips_error_clear();
-            source->magick_format = forced_magick_formats().value(ext);
+            source->magick_format = forced_magick_format(ext);
         }
         if (source->magick_format.isEmpty()) {
             if (!loader && looks_like_pcx(read_head(path, 4))) {
@@ -399,8 +84,7 @@ CodecImage CodecImage::open(const QString& path, const QString& ext, bool first_
                 throw LoadError(
                     QStringLiteral("documento Photoshop fica com o leitor de composição"));
             if (source->loader == QLatin1String("heifload")) {
-                repair_heif(*source);
-                take_heif_transforms(*source);
+                prepare_heif_source(*source);
                 source->grey_to_expand = looks_like_avif(read_head(path, 64)) &&
                                          avif_is_limited_deep_grey(path, source->bytes.get());
             }
