@@ -333,6 +333,7 @@ void Gallery::results(int number, const library::QueryPage& reply) {
         return;
     }
     model->replace(reply.rows);
+    if (!batch_selection_.isEmpty()) view->select_paths(std::exchange(batch_selection_, {}));
     slideshow_button->setEnabled(!reply.rows.isEmpty());
     hero->total = total;
     hero->image = QImage();

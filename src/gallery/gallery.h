@@ -159,6 +159,8 @@ class Gallery : public QMainWindow {
     QString similar_waiting_;  // asked for while the catalogue was opening
     // What the last batch did: the status line keeps it over the page it asked for again.
     QString batch_note_;
+    // The cards chosen when the batch ended, chosen again on the page it asked for.
+    QStringList batch_selection_;
 };
 
 }  // namespace orvane::gallery

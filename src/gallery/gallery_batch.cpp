@@ -23,6 +23,9 @@ void Gallery::connect_batch() {
     connect(batch, &BatchActions::statusChanged, this, &Gallery::set_status);
     connect(batch, &BatchActions::catalogueChanged, this, [this] {
         batch_note_ = status->text();
+        batch_selection_.clear();
+        for (const QVariantMap& row : view->selected_rows())
+            batch_selection_ << row.value(QStringLiteral("path")).toString();
         load();
     });
     auto* trash = new QShortcut(QKeySequence(QKeySequence::Delete), view);

@@ -230,6 +230,9 @@ TEST_F(BatchWindow, CardMenuOffersTheSelectionsActions) {
     const library::Library catalogue(database());
     EXPECT_EQ(catalogue.statistics().favorites, 3);
     EXPECT_EQ(status(), QStringLiteral("3 fotos marcadas como favoritas."));
+    // The page came again with the same cards chosen, ready for the next action.
+    EXPECT_EQ(selected(*g), QList<int>({0, 1, 5}));
+    EXPECT_EQ(g->batch_bar->favorite->text(), QStringLiteral("Desfavoritar"));
 }
 
 TEST_F(BatchWindow, BarFitsTheNarrowestWindow) {
