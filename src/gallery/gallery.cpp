@@ -471,14 +471,6 @@ void Gallery::scan_finished() {
     load();
 }
 
-void Gallery::manage_library() {
-    initial_import_handled = true;
-    if (!manager) manager = new LibraryManager(this);
-    manager->refresh();
-    manager->show();
-    manager->raise();
-}
-
 // ---- selection, favourites, opening ----
 
 void Gallery::selection_changed() {

@@ -7,7 +7,6 @@
 #include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
 #include "gallery/paging_bar.h"
-#include "gallery/photo_facts.h"
 #include "gallery/photo_grid.h"
 #include "gallery/similar_view.h"
 
@@ -40,7 +39,7 @@ void Gallery::show_similar(const QString& path) {
         return;
     }
     ++query_id;  // a page asked for before is no longer wanted
-    similar->show_for(library, path, DEFAULT_SIMILAR_DISTANCE);
+    similar->show_for(library, path);
 }
 
 void Gallery::similar_arrived(const QList<library::CatalogueRow>& rows) {

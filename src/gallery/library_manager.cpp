@@ -12,10 +12,8 @@
 
 #include "gallery/duplicates_window.h"
 #include "gallery/format_bytes.h"
-#include "gallery/gallery.h"
 #include "gallery/gallery_model.h"
 #include "gallery/library_figures.h"
-#include "gallery/scan_control.h"
 #include "gallery/similar_search.h"
 #include "gallery/task.h"
 #include "library/library.h"
@@ -46,9 +44,9 @@ Q_DECLARE_METATYPE(orvane::library::DuplicateResult)
 
 namespace orvane::gallery {
 
-LibraryManager::LibraryManager(Gallery* gallery)
-    : QDialog(gallery),
-      gallery_(gallery),
+LibraryManager::LibraryManager(ManagerServices services, QWidget* parent)
+    : QDialog(parent),
+      services_(std::move(services)),
       signals_(new Signals(this)),
       stats_signals_(new Signals(this)) {
     setWindowTitle(QStringLiteral("Gestão da biblioteca e armazenamento"));
@@ -90,14 +88,15 @@ LibraryManager::LibraryManager(Gallery* gallery)
         update_enabled();
     };
     hooks.status = [this](const QString& text) { set_status(text); };
+    hooks.current_filter = services_.current_filter;
     hooks.services = [this] {
         ReviewServices services;
-        services.catalogue = gallery_->library;
-        services.pool = gallery_->pool;
-        services.cache = gallery_->model->cache;
-        services.maker = gallery_->model->maker;
+        services.catalogue = services_.catalogue();
+        services.pool = services_.pool;
+        services.cache = services_.model->cache;
+        services.maker = services_.model->maker;
         services.catalogue_changed = [this] {
-            gallery_->load();
+            services_.catalogue_changed();
             refresh();
         };
         return services;
@@ -127,13 +126,13 @@ LibraryManager::LibraryManager(Gallery* gallery)
     connect(signals_, &Signals::error, this, &LibraryManager::failed);
     connect(stats_signals_, &Signals::result, this, &LibraryManager::on_result);
     connect(stats_signals_, &Signals::error, this, [this](const QString& message) {
-        if (gallery_->closing) return;
+        if (services_.closing()) return;
         set_status(QStringLiteral("Não foi possível atualizar os dados: ") + message);
     });
     connect(
         this, &LibraryManager::duplicateProgress, this,
         [this](qint64 done, qint64 total) {
-            if (!working || gallery_->closing) return;
+            if (!working || services_.closing()) return;
             set_status(QStringLiteral("Comparando conteúdo: ") + group_thousands(done) +
                        QLatin1Char('/') + group_thousands(total) +
                        QStringLiteral(" arquivos candidatos…"));
@@ -152,8 +151,8 @@ void LibraryManager::set_status(const QString& text) {
 }
 
 void LibraryManager::update_enabled() {
-    const bool enabled = !gallery_->busy() && !working;
-    gallery_->scan->set_sources_enabled(enabled);
+    const bool enabled = !services_.busy() && !working;
+    services_.set_sources_enabled(enabled);
     remove_button->setEnabled(enabled && sources->count() > 0);
     clear_button->setEnabled(enabled);
     find_button->setEnabled(enabled);
@@ -162,9 +161,9 @@ void LibraryManager::update_enabled() {
 }
 
 void LibraryManager::refresh() {
-    if (working || gallery_->closing) return;
+    if (working || services_.closing()) return;
     sources->clear();
-    const std::shared_ptr<const library::Library> catalogue = gallery_->library;
+    const std::shared_ptr<const library::Library> catalogue = services_.catalogue();
     const int number = ++request_id;
     if (!catalogue) {
         update_enabled();
@@ -180,9 +179,9 @@ void LibraryManager::refresh() {
                    QString::fromUtf8(failure.what()));
     }
     update_enabled();
-    const ThumbnailCache cache = gallery_->model->cache;
+    const ThumbnailCache cache = services_.model->cache;
     start_task(
-        gallery_->pool,
+        services_.pool,
         [catalogue, cache, number] {
             return QVariant::fromValue(
                 JobResult{QStringLiteral("stats"), number,
@@ -192,7 +191,7 @@ void LibraryManager::refresh() {
 }
 
 bool LibraryManager::begin_job(const QString& text) {
-    if (gallery_->busy() || working || gallery_->closing || !gallery_->library) return false;
+    if (services_.busy() || working || services_.closing() || !services_.catalogue()) return false;
     working = true;
     kept_result_.clear();
     update_enabled();
@@ -204,10 +203,10 @@ void LibraryManager::remove_source() {
     QListWidgetItem* item = sources->currentItem();
     if (!item) return;
     if (!begin_job(QStringLiteral("Removendo registros da fonte…"))) return;
-    const std::shared_ptr<const library::Library> catalogue = gallery_->library;
+    const std::shared_ptr<const library::Library> catalogue = services_.catalogue();
     const QString root = item->text();
     start_task(
-        gallery_->pool,
+        services_.pool,
         [catalogue, root] {
             return QVariant::fromValue(
                 JobResult{QStringLiteral("removed"), 0, catalogue->remove_root(root)});
@@ -219,13 +218,13 @@ void LibraryManager::clear_cache() {
     if (!begin_job(QStringLiteral("Limpando miniaturas geradas. As imagens originais serão "
                                   "preservadas…")))
         return;
-    GalleryModel* model = gallery_->model;
+    GalleryModel* model = services_.model;
     model->suspended = true;
     model->pool->clear();
     QThreadPool* thumbnails = model->pool;
     const ThumbnailCache cache = model->cache;
     start_task(
-        gallery_->pool,
+        services_.pool,
         [thumbnails, cache] {
             // No thumbnail is written while the files go.
             thumbnails->waitForDone();
@@ -237,14 +236,14 @@ void LibraryManager::clear_cache() {
 }
 
 void LibraryManager::find_duplicates() {
-    if (gallery_->busy() || working || gallery_->closing || !gallery_->library) return;
+    if (services_.busy() || working || services_.closing() || !services_.catalogue()) return;
     duplicate_cancel->store(false);
     begin_job(QStringLiteral("Comparando imagens de mesmo tamanho. Nenhum arquivo será excluído."));
     cancel_button->setEnabled(true);
-    const std::shared_ptr<const library::Library> catalogue = gallery_->library;
+    const std::shared_ptr<const library::Library> catalogue = services_.catalogue();
     const library::CancelFlag cancel = duplicate_cancel;
     start_task(
-        gallery_->pool,
+        services_.pool,
         [this, catalogue, cancel] {
             const library::DuplicateResult result = catalogue->find_duplicates(
                 cancel, [this](qint64 done, qint64 total) { emit duplicateProgress(done, total); });
@@ -255,7 +254,7 @@ void LibraryManager::find_duplicates() {
 }
 
 void LibraryManager::on_result(const QVariant& value) {
-    if (gallery_->closing) return;
+    if (services_.closing()) return;
     const JobResult job = value.value<JobResult>();
     if (job.action == QStringLiteral("stats")) {
         if (job.identifier != request_id) return;
@@ -273,7 +272,7 @@ void LibraryManager::on_result(const QVariant& value) {
         show_duplicates(job.value);
         update_enabled();
     } else if (job.action == QStringLiteral("cache")) {
-        GalleryModel* model = gallery_->model;
+        GalleryModel* model = services_.model;
         model->icons.clear();
         model->suspended = false;
         model->replace(model->rows);
@@ -286,7 +285,7 @@ void LibraryManager::on_result(const QVariant& value) {
         keep_result(QStringLiteral("Fonte removida: %1 registros retirados; arquivos "
                                    "originais preservados.")
                         .arg(job.value.toLongLong()));
-        gallery_->sources_changed();
+        services_.sources_changed();
         refresh();
     }
 }
@@ -294,7 +293,7 @@ void LibraryManager::on_result(const QVariant& value) {
 void LibraryManager::failed(const QString& message) {
     working = false;
     cancel_button->setEnabled(false);
-    gallery_->model->suspended = false;
+    services_.model->suspended = false;
     update_enabled();
     set_status(QStringLiteral("Não foi possível concluir: ") + message);
 }
@@ -305,7 +304,7 @@ void LibraryManager::show_duplicates(const QVariant& value) {
         duplicates_dialog->close();
         duplicates_dialog->deleteLater();
     }
-    duplicates_dialog = new DuplicatesWindow(result, gallery_->reveal_in_folder, this);
+    duplicates_dialog = new DuplicatesWindow(result, services_.reveal_in_folder, this);
     duplicates_dialog->show();
     set_status(QStringLiteral("%1 grupos de duplicatas encontrados. Nenhuma imagem foi "
                               "excluída.")

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "gallery/manager_services.h"
 #include "library/cancel_flag.h"
 
 class QLabel;
@@ -14,19 +15,19 @@ namespace orvane::gallery {
 
 class DuplicatesWindow;
 class SimilarSearch;
-class Gallery;
 class Signals;
 
 // The gallery's housekeeping window: forgets a source (its rows go, the files stay), clears the
 // thumbnail cache, shows storage statistics, searches for files with identical contents and
 // for similar photos.
 // Every job runs on the gallery's pool; while one runs the gallery starts no scan and while a
-// scan runs the manager starts no job. Nothing here changes an image file.
+// scan runs the manager starts no job. Nothing here changes an image file. It reaches the
+// gallery through ManagerServices only.
 class LibraryManager : public QDialog {
     Q_OBJECT
 
   public:
-    explicit LibraryManager(Gallery* gallery);
+    LibraryManager(ManagerServices services, QWidget* parent);
 
     void refresh();
     void update_enabled();
@@ -68,7 +69,7 @@ class LibraryManager : public QDialog {
     bool begin_job(const QString& text);
     void show_duplicates(const QVariant& value);
 
-    Gallery* gallery_;
+    ManagerServices services_;
     Signals* signals_;
     Signals* stats_signals_;
     QString kept_result_;

@@ -1,16 +1,15 @@
 #include "gallery/similar_search.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
+#include <QVBoxLayout>
 
 #include "gallery/format_bytes.h"
-#include "gallery/photo_facts.h"
+#include "gallery/similarity_threshold.h"
 #include "gallery/task.h"
-#include "library/hash_index.h"
 #include "library/library.h"
 
 Q_DECLARE_METATYPE(orvane::library::SimilarResult)
@@ -20,24 +19,19 @@ namespace orvane::gallery {
 SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     : QWidget(parent), hooks_(std::move(hooks)), signals_(new Signals(this)) {
     setObjectName(QStringLiteral("similarSearch"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The search and where it looks on one line, the threshold on the next.
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
     find_button = new QPushButton(QStringLiteral("Encontrar fotos parecidas"), this);
     row->addWidget(find_button);
-    auto* label = new QLabel(QStringLiteral("Semelhança:"), this);
-    row->addWidget(label);
-    threshold = new QSlider(Qt::Horizontal, this);
-    threshold->setRange(0, library::HashIndex::MAX_DISTANCE);
-    threshold->setValue(DEFAULT_SIMILAR_DISTANCE);
-    threshold->setPageStep(2);
-    threshold->setMaximumWidth(160);
-    threshold->setAccessibleName(
-        QStringLiteral("Diferença máxima entre fotos parecidas, em bits da impressão"));
-    label->setBuddy(threshold);
-    row->addWidget(threshold);
-    threshold_label = new QLabel(this);
-    threshold_label->setObjectName(QStringLiteral("muted"));
-    row->addWidget(threshold_label);
+    scope = new QComboBox(this);
+    scope->addItem(QStringLiteral("em toda a biblioteca"));
+    scope->addItem(QStringLiteral("nos filtros atuais da galeria"));
+    scope->setAccessibleName(QStringLiteral("Onde procurar fotos parecidas"));
+    scope->setEnabled(static_cast<bool>(hooks_.current_filter));
+    row->addWidget(scope);
     cancel_button = new QPushButton(QStringLiteral("Cancelar busca"), this);
     cancel_button->setEnabled(false);
     row->addWidget(cancel_button);
@@ -46,9 +40,9 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     progress->setMaximumWidth(180);
     row->addWidget(progress);
     row->addStretch(1);
-    show_threshold(threshold->value());
+    threshold = new SimilarityThreshold(this);
+    lines->addWidget(threshold, 0, Qt::AlignLeft);
 
-    connect(threshold, &QSlider::valueChanged, this, &SimilarSearch::show_threshold);
     connect(find_button, &QPushButton::clicked, this, &SimilarSearch::start);
     connect(cancel_button, &QPushButton::clicked, this, &SimilarSearch::cancel);
     connect(signals_, &Signals::result, this, &SimilarSearch::finished);
@@ -69,11 +63,6 @@ SimilarSearch::SimilarSearch(SimilarSearchHooks hooks, QWidget* parent)
     if (parent) parent->window()->installEventFilter(this);
 }
 
-void SimilarSearch::show_threshold(int bits) {
-    threshold_label->setText(bits == 0 ? QStringLiteral("só idênticas na impressão")
-                                       : QStringLiteral("até %1 bits de diferença").arg(bits));
-}
-
 int SimilarSearch::distance() const {
     return threshold->value();
 }
@@ -86,9 +75,21 @@ void SimilarSearch::start() {
     if (running) return;
     const ReviewServices services = hooks_.services ? hooks_.services() : ReviewServices{};
     if (!services.catalogue || !services.pool) return;
+    std::optional<library::QueryOptions> within;
+    if (scope->currentIndex() == 1 && hooks_.current_filter) {
+        library::QueryOptions options;
+        QString problem;
+        if (!hooks_.current_filter(options, problem)) {
+            if (hooks_.status)
+                hooks_.status(QStringLiteral("Os filtros da galeria não valem: ") + problem);
+            return;
+        }
+        within = options;
+    }
     if (hooks_.begin &&
         !hooks_.begin(QStringLiteral("Procurando fotos parecidas. Nenhum arquivo será alterado.")))
         return;
+    searched_filter_ = within.has_value();
     running = true;
     cancel_flag->store(false);
     cancel_button->setEnabled(true);
@@ -101,9 +102,10 @@ void SimilarSearch::start() {
     const int bits = searched_distance_;
     start_task(
         services.pool,
-        [this, catalogue, flag, bits] {
+        [this, catalogue, flag, bits, within] {
             return QVariant::fromValue(catalogue->similar_groups(
-                bits, flag, [this](qint64 done, qint64 total) { emit progressed(done, total); }));
+                bits, flag, [this](qint64 done, qint64 total) { emit progressed(done, total); },
+                within));
         },
         signals_);
 }
@@ -126,8 +128,10 @@ void SimilarSearch::finished(const QVariant& value) {
     if (hooks_.end) hooks_.end();
     const auto result = value.value<library::SimilarResult>();
     if (hooks_.status)
-        hooks_.status((result.cancelled ? QStringLiteral("Busca interrompida: ")
-                                        : QStringLiteral("Busca concluída: ")) +
+        hooks_.status((result.cancelled ? QStringLiteral("Busca interrompida")
+                                        : QStringLiteral("Busca concluída")) +
+                      (searched_filter_ ? QStringLiteral(" nos filtros da galeria: ")
+                                        : QStringLiteral(": ")) +
                       QStringLiteral("%1 grupos de fotos parecidas. Nenhuma foto foi alterada.")
                           .arg(result.groups.size()));
     if (review) {

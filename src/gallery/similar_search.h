@@ -7,15 +7,16 @@
 
 #include "gallery/similar_review.h"
 #include "library/cancel_flag.h"
+#include "library/query_options.h"
 
-class QLabel;
+class QComboBox;
 class QProgressBar;
 class QPushButton;
-class QSlider;
 
 namespace orvane::gallery {
 
 class Signals;
+class SimilarityThreshold;
 
 // How the search fits in the window that holds it: starting and ending its one job at a time,
 // the status line, and what the review reaches.
@@ -24,11 +25,15 @@ struct SimilarSearchHooks {
     std::function<void()> end;
     std::function<void(const QString& text)> status;
     std::function<ReviewServices()> services;
+    // The gallery's filters as a query (ManagerServices::current_filter); unset: the
+    // catalogue only.
+    std::function<bool(library::QueryOptions& options, QString& problem)> current_filter;
 };
 
-// "Encontrar fotos parecidas": every group of similar photos in the catalogue, searched on the
-// pool under a threshold the user moves, with progress and a cancel button; hiding or closing
-// the window it sits in cancels it too. The groups open in the review window.
+// "Encontrar fotos parecidas": every group of similar photos in the whole catalogue or among the
+// photos the gallery's filters keep, searched on the pool under a threshold the user moves, with
+// progress and a cancel button; hiding or closing the window it sits in cancels it too. The groups
+// open in the review window.
 class SimilarSearch : public QWidget {
     Q_OBJECT
 
@@ -46,8 +51,8 @@ class SimilarSearch : public QWidget {
 
     QPushButton* find_button = nullptr;
     QPushButton* cancel_button = nullptr;
-    QSlider* threshold = nullptr;
-    QLabel* threshold_label = nullptr;
+    SimilarityThreshold* threshold = nullptr;
+    QComboBox* scope = nullptr;  // 0: the whole catalogue, 1: the gallery's filters
     QProgressBar* progress = nullptr;
 
   signals:
@@ -60,11 +65,11 @@ class SimilarSearch : public QWidget {
   private:
     void finished(const QVariant& value);
     void failed(const QString& message);
-    void show_threshold(int bits);
 
     SimilarSearchHooks hooks_;
     Signals* signals_;
     int searched_distance_ = 0;
+    bool searched_filter_ = false;
 };
 
 }  // namespace orvane::gallery

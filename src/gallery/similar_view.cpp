@@ -1,11 +1,12 @@
 #include "gallery/similar_view.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "gallery/paging_bar.h"
+#include "gallery/similarity_threshold.h"
 #include "gallery/task.h"
 #include "library/library.h"
 #include "theme/icons.h"
@@ -32,27 +33,31 @@ namespace orvane::gallery {
 SimilarView::SimilarView(QThreadPool* pool, QWidget* parent)
     : QFrame(parent), pool_(pool), signals_(new Signals(this)) {
     setObjectName(QStringLiteral("similarBanner"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 6, 6);
+    // The text and the way back on the first line, the threshold under the text.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 6, 6, 6);
+    grid->setVerticalSpacing(2);
     text = new QLabel(this);
     text->setWordWrap(true);
-    row->addWidget(text, 1);
+    grid->addWidget(text, 0, 0);
+    threshold = new SimilarityThreshold(this);
+    grid->addWidget(threshold, 1, 0, Qt::AlignLeft);
     back_button = new QPushButton(theme::icon(QStringLiteral("grid")),
                                   QStringLiteral("Voltar à galeria"), this);
     back_button->setToolTip(QStringLiteral("Mostrar de novo todas as fotos dos filtros"));
-    row->addWidget(back_button);
+    grid->addWidget(back_button, 0, 1, 2, 1, Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
     setVisible(false);
     connect(back_button, &QPushButton::clicked, this, &SimilarView::backRequested);
+    connect(threshold, &SimilarityThreshold::changed, this, [this] { refresh(catalogue_); });
     connect(signals_, &Signals::result, this, &SimilarView::arrived);
     connect(signals_, &Signals::error, this, [this](const QString& message) {
         if (active_) emit failed(message);
     });
 }
 
-void SimilarView::show_for(std::shared_ptr<const library::Library> catalogue, const QString& path,
-                           int distance) {
+void SimilarView::show_for(std::shared_ptr<const library::Library> catalogue, const QString& path) {
     path_ = path;
-    distance_ = distance;
     active_ = true;
     text->setText(
         QStringLiteral("Procurando fotos parecidas com “%1”…").arg(QFileInfo(path).fileName()));
@@ -62,13 +67,25 @@ void SimilarView::show_for(std::shared_ptr<const library::Library> catalogue, co
 
 void SimilarView::refresh(std::shared_ptr<const library::Library> catalogue) {
     if (!active_ || !catalogue) return;
+    catalogue_ = catalogue;
     const int number = ++number_;
     const QString path = path_;
+    distance_ = threshold->value();
     const int distance = distance_;
+    // The look-up before this one is no longer wanted: it stops where it is.
+    cancel_->store(true);
+    cancel_ = library::make_cancel_flag();
+    const library::CancelFlag cancel = cancel_;
     start_task(
         pool_,
-        [catalogue, path, distance, number] {
-            const std::vector<library::SimilarPhoto> near = catalogue->similar_to(path, distance);
+        [catalogue, path, distance, number, cancel] {
+            const std::vector<library::SimilarPhoto> near =
+                catalogue->similar_to(path, distance, cancel);
+            if (library::is_cancelled(cancel)) {
+                SimilarAnswer dropped;  // its number is no longer the view's
+                dropped.number = number;
+                return QVariant::fromValue(dropped);
+            }
             QStringList paths{path};
             for (const library::SimilarPhoto& photo : near) {
                 if (paths.size() >= PAGE_SIZE) break;
@@ -86,6 +103,8 @@ void SimilarView::refresh(std::shared_ptr<const library::Library> catalogue) {
 void SimilarView::leave() {
     active_ = false;
     ++number_;
+    cancel_->store(true);
+    catalogue_.reset();
     setVisible(false);
 }
 

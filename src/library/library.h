@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -79,13 +80,17 @@ class Library {
 
     // The catalogued photos that look like the one at `path` (fingerprints within `distance`
     // bits, HashIndex::MAX_DISTANCE at most), nearest first, the photo itself left out; nothing
-    // when the photo has no fingerprint yet.
-    std::vector<SimilarPhoto> similar_to(const QString& path, int distance) const;
+    // when the photo has no fingerprint yet, or when `cancel` is set before the look-up ends.
+    std::vector<SimilarPhoto> similar_to(const QString& path, int distance,
+                                         const CancelFlag& cancel = {}) const;
     // Every group of photos that look alike (chains of fingerprints within `distance` bits),
-    // largest first, then by first path. `progress` gets (done, total) parts of the comparison; a set cancel flag
-    // ends the search with the groups found so far and `cancelled` set.
+    // largest first, then by first path; among the rows `within` keeps when it is given (its
+    // order and page are not used), the whole catalogue otherwise. `progress` gets (done, total)
+    // parts of the comparison; a set cancel flag ends the search with the groups found so far
+    // and `cancelled` set. Throws as query() does for filters it refuses.
     SimilarResult similar_groups(int distance, const CancelFlag& cancel = {},
-                                 const DuplicateProgress& progress = {}) const;
+                                 const DuplicateProgress& progress = {},
+                                 const std::optional<QueryOptions>& within = {}) const;
 
     // The catalogue rows of the given paths, in the order given; paths without a row are left out.
     QList<CatalogueRow> rows_of(const QStringList& paths) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHash>
+#include <QSet>
 
 #include "library/fingerprint_schema.h"
 #include "library/hash_index.h"
@@ -23,9 +24,26 @@ constexpr const char* CURRENT =
     "JOIN images i ON i.path=h.path AND i.size=h.size AND i.mtime=h.mtime "
     "WHERE h.hash IS NOT NULL";
 
+// Rows of a filtered query's page: many, for few queries, and few enough to hold at once.
+constexpr qint64 FILTER_PAGE = 10000;
+
+// The paths of the rows that `options` keeps; stops early when `cancel` is set.
+QSet<QString> paths_kept(const Library& library, QueryOptions options, const CancelFlag& cancel) {
+    QSet<QString> paths;
+    options.limit = FILTER_PAGE;
+    for (options.page = 0; !is_cancelled(cancel); ++options.page) {
+        const QueryPage page = library.query(options);
+        for (const CatalogueRow& row : page.rows)
+            paths.insert(row.value(QStringLiteral("path")).toString());
+        if (page.rows.isEmpty() || (options.page + 1) * FILTER_PAGE >= page.total) break;
+    }
+    return paths;
+}
+
 }  // namespace
 
-std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance) const {
+std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance,
+                                              const CancelFlag& cancel) const {
     std::vector<SimilarPhoto> out;
     if (distance < 0) return out;
     distance = std::min(distance, HashIndex::MAX_DISTANCE);
@@ -45,6 +63,7 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance)
     QHash<QString, int> found;
     std::vector<unsigned> values;
     for (int p = 0; p < HashIndex::PARTS; ++p) {
+        if (is_cancelled(cancel)) return out;
         HashIndex::values_near(HashIndex::part_of(hash, p), radius, values);
         QStringList list;
         list.reserve(static_cast<qsizetype>(values.size()));
@@ -55,6 +74,7 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance)
                            .arg(p)
                            .arg(list.join(u',')));
         while (candidates.step()) {
+            if (is_cancelled(cancel)) return out;
             const int d = hash_distance(hash, hash_of(candidates.integer(1)));
             if (d <= distance) found.insert(candidates.text(0), d);
         }
@@ -69,14 +89,26 @@ std::vector<SimilarPhoto> Library::similar_to(const QString& path, int distance)
 }
 
 SimilarResult Library::similar_groups(int distance, const CancelFlag& cancel,
-                                      const DuplicateProgress& progress) const {
+                                      const DuplicateProgress& progress,
+                                      const std::optional<QueryOptions>& within) const {
     SimilarResult result;
+    std::optional<QSet<QString>> kept;
+    if (within) {
+        kept = paths_kept(*this, *within, cancel);
+        if (is_cancelled(cancel)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
     std::vector<HashEntry> entries;
     {
         Connection db = connect();
-        Statement all = db.prepare(QStringLiteral("SELECT h.rowid,h.hash FROM image_hash h %1")
-                                       .arg(QString::fromLatin1(CURRENT)));
-        while (all.step()) entries.push_back({hash_of(all.integer(1)), all.integer(0)});
+        Statement all =
+            db.prepare(QStringLiteral("SELECT h.rowid,h.hash,h.path FROM image_hash h %1")
+                           .arg(QString::fromLatin1(CURRENT)));
+        while (all.step())
+            if (!kept || kept->contains(all.text(2)))
+                entries.push_back({hash_of(all.integer(1)), all.integer(0)});
     }
     result.compared = static_cast<qint64>(entries.size());
     const HashIndex index(std::move(entries));

@@ -1,12 +1,15 @@
 #include "decoders/metadata/embedded_thumbnail.h"
 
 #include <cmath>
+#include <memory>
 
+#include <turbojpeg.h>
 #include <QFile>
 #include <QTransform>
 #include <exiv2/exiv2.hpp>
 
 #include "decoders/metadata/exif_reader.h"
+#include "decoders/metadata/jpeg_exif_head.h"
 
 namespace orvane::decoders {
 namespace {
@@ -61,9 +64,58 @@ QImage oriented(const QImage& image, long orientation) {
     }
 }
 
+struct TurboJpegFree {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+// The thumbnail's pixels. A colour JPEG goes straight through TurboJPEG, which gives the pixels
+// Qt's reader gives (the same library, the same accurate DCT and smooth upsampling) without the
+// reader's set-up; grey and CMYK thumbnails, and any that TurboJPEG warns about, go through Qt.
+QImage thumbnail_pixels(const QByteArray& bytes) {
+    const std::unique_ptr<void, TurboJpegFree> tj(tjInitDecompress());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tj &&
+        tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) ==
+            0 &&
+        (colorspace == TJCS_YCbCr || colorspace == TJCS_RGB) && width > 0 && height > 0) {
+        QImage image(width, height, QImage::Format_RGB32);
+        // Format_RGB32 is B, G, R, 0xFF in memory on little-endian machines, 0xFF, R, G, B
+        // otherwise; TurboJPEG fills the fourth byte of the alpha formats with 0xFF.
+        const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
+        if (!image.isNull() && tjDecompress2(tj.get(), data, size, image.bits(), width,
+                                             static_cast<int>(image.bytesPerLine()), height, format,
+                                             TJFLAG_STOPONWARNING) == 0)
+            return image;
+    }
+    return QImage::fromData(bytes, "JPEG");
+}
+
+// The thumbnail as it is used: bars cut off, turned, and only when its proportions are the
+// picture's (`picture` as stored, before the turn).
+QImage usable(QImage image, long orientation, QSize picture) {
+    if (image.isNull() || picture.isEmpty()) return {};
+    image = oriented(without_bars(image), orientation);
+    if (orientation >= 5 && orientation <= 8) picture.transpose();
+    const double ours = static_cast<double>(image.width()) / image.height();
+    const double theirs = static_cast<double>(picture.width()) / picture.height();
+    if (std::abs(ours / theirs - 1.0) > 0.03) return {};
+    return image;
+}
+
 }  // namespace
 
 QImage embedded_thumbnail(const QString& path) {
+    // A JPEG's head is read directly: cheaper than a metadata library's full parse.
+    if (const std::optional<JpegExifHead> head = read_jpeg_exif_head(path)) {
+        if (head->thumbnail.isEmpty()) return {};
+        return usable(thumbnail_pixels(head->thumbnail), head->orientation, head->picture);
+    }
+    return exiv2_embedded_thumbnail(path);
+}
+
+QImage exiv2_embedded_thumbnail(const QString& path) {
     initialize_exiv2();
     try {
         auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
@@ -74,20 +126,11 @@ QImage embedded_thumbnail(const QString& path) {
         Exiv2::ExifThumbC thumb(exif);
         const Exiv2::DataBuf data = thumb.copy();
         if (data.size_ <= 0 || std::string(thumb.mimeType()) != "image/jpeg") return {};
-        QImage image = QImage::fromData(data.pData_, static_cast<int>(data.size_), "JPEG");
-        if (image.isNull()) return {};
-        QSize picture(file->pixelWidth(), file->pixelHeight());
-        if (picture.isEmpty()) return {};
-        image = without_bars(image);
         long orientation = 1;
         const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (it != exif.end() && it->count() > 0) orientation = it->toLong();
-        image = oriented(image, orientation);
-        if (orientation >= 5 && orientation <= 8) picture.transpose();
-        const double ours = static_cast<double>(image.width()) / image.height();
-        const double theirs = static_cast<double>(picture.width()) / picture.height();
-        if (std::abs(ours / theirs - 1.0) > 0.03) return {};
-        return image;
+        return usable(QImage::fromData(data.pData_, static_cast<int>(data.size_), "JPEG"),
+                      orientation, QSize(file->pixelWidth(), file->pixelHeight()));
     } catch (...) {
         return {};
     }

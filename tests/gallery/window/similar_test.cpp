@@ -1,9 +1,11 @@
 // Similar photos in the library window: one photo's look-alikes in the grid, the search for every
 // group from the library manager, and the review that keeps one photo of each group.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,8 +24,10 @@
 #include "gallery/similar_review.h"
 #include "gallery/similar_search.h"
 #include "gallery/similar_view.h"
+#include "gallery/similarity_threshold.h"
 #include "gallery_fixture.h"
 #include "gallery_test_support.h"
+#include "library/hash_index.h"
 #include "library/library.h"
 #include "support/made_up_scene.h"
 
@@ -202,6 +206,63 @@ TEST_F(SimilarTest, OnePhotosLookAlikesFillTheGridUntilTheWayBack) {
     EXPECT_FALSE(g->similar->active());
 }
 
+// The banner's threshold: every move looks the photo up again under the new threshold; moves
+// made while the pool is busy end in the answer to the last of them.
+TEST_F(SimilarTest, MovingTheThresholdLooksThePhotoUpAgain) {
+    // A copy cropped by a twentieth differs in a few bits, the halved and softened ones in none.
+    const QImage scene = made_up_scene(1);
+    const QString cropped = home(QStringLiteral("Pictures/praia_recortada.jpg"));
+    ASSERT_TRUE(scene
+                    .copy(scene.rect().adjusted(scene.width() / 40, scene.height() / 40,
+                                                -scene.width() / 40, -scene.height() / 40))
+                    .save(cropped, "JPEG", 90));
+    catalogue({QStringLiteral("Pictures")});
+    open();
+    const auto near = g->library->similar_to(original, library::HashIndex::MAX_DISTANCE);
+    ASSERT_EQ(near.size(), 3u);
+    ASSERT_EQ(near[2].path, cropped);
+    const int apart = near[2].distance;
+    ASSERT_GT(apart, near[1].distance) << "the fixture needs the cropped copy farther";
+    ASSERT_LE(apart, gallery::DEFAULT_SIMILAR_DISTANCE);
+
+    g->show_similar(original);
+    ASSERT_TRUE(wait_for([&] { return g->model->rows.size() == 4; }));
+    gallery::SimilarityThreshold& threshold = *g->similar->threshold;
+    EXPECT_EQ(threshold.value(), gallery::DEFAULT_SIMILAR_DISTANCE);
+    struct Step {
+        int bits;
+        qsizetype rows;  // the photo and its copies within the threshold
+    };
+    const Step steps[] = {{apart - 1, 3}, {apart, 4}, {near[1].distance, 3}};
+    for (const Step& step : steps) {
+        threshold.set_value(step.bits);
+        ASSERT_TRUE(wait_for([&] { return g->model->rows.size() == step.rows; })) << step.bits;
+        EXPECT_EQ(grid_paths().first(), original) << step.bits;
+        EXPECT_EQ(grid_paths().contains(cropped), step.bits >= apart) << step.bits;
+    }
+
+    // Both pool threads held: the moves queue up, and only the last one's answer is shown.
+    std::atomic<bool> release{false};
+    for (int i = 0; i < 2; ++i)
+        g->pool->start([&release] {
+            while (!release) QThread::msleep(2);
+        });
+    for (int bits : {apart, 0, library::HashIndex::MAX_DISTANCE, apart - 1})
+        threshold.set_value(bits);
+    release = true;
+    ASSERT_TRUE(wait_for([&] {
+        return g->similar->text->text().contains(QStringLiteral("até %1 bits").arg(apart - 1)) ||
+               g->similar->text->text().endsWith(QStringLiteral(": 2, da mais parecida à menos."));
+    }));
+    EXPECT_EQ(g->model->rows.size(), 3);
+    EXPECT_FALSE(grid_paths().contains(cropped));
+    // The threshold stays where the user left it for the next photo.
+    g->show_similar(cropped);
+    ASSERT_TRUE(
+        wait_for([&] { return !g->model->rows.isEmpty() && grid_paths().first() == cropped; }));
+    EXPECT_EQ(threshold.value(), apart - 1);
+}
+
 TEST_F(SimilarTest, TheSearchReportsProgressAndTheReviewMarksTheBestOfEachGroup) {
     open();
     g->manage_library();
@@ -249,6 +310,42 @@ TEST_F(SimilarTest, TheSearchReportsProgressAndTheReviewMarksTheBestOfEachGroup)
     for (const auto& card : group) card.keep->setChecked(false);
     EXPECT_TRUE(review.photos_to_trash().isEmpty());
     EXPECT_FALSE(review.trash_button->isEnabled());
+}
+
+// The manager's search within the gallery's filters: only the photos they keep are grouped.
+TEST_F(SimilarTest, TheGroupSearchCanKeepToTheGallerysFilters) {
+    open();
+    g->filters->search->setText(QStringLiteral("praia_"));
+    ASSERT_TRUE(wait_for([&] { return g->model->rows.size() == 2; }));
+    g->manage_library();
+    LibraryManager& m = *g->manager;
+    ASSERT_TRUE(wait_for([&] { return !m.working; }));
+    gallery::SimilarSearch& search = *m.similar;
+    struct Case {
+        int scope;
+        QStringList group;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1, {soft, half}, "Busca concluída nos filtros da galeria: 1 grupos"},
+        {0, {soft, half, original}, "Busca concluída: 1 grupos"},
+    };
+    for (const Case& c : cases) {
+        search.scope->setCurrentIndex(c.scope);
+        search.find_button->click();
+        ASSERT_TRUE(wait_for([&] { return !search.running && search.review; })) << c.scope;
+        EXPECT_TRUE(m.status->text().startsWith(QString::fromUtf8(c.status))) << c.scope;
+        SimilarReview& review = *search.review;
+        ASSERT_TRUE(wait_for([&] { return !review.loading && review.shown.size() == 1; }))
+            << c.scope;
+        QStringList paths;
+        for (const auto& card : review.shown[0]) paths << card.facts.path;
+        paths.sort();
+        QStringList expected = c.group;
+        expected.sort();
+        EXPECT_EQ(paths, expected) << c.scope;
+        review.close();
+    }
 }
 
 TEST_F(SimilarTest, EveryWayOfClosingTheManagerCancelsTheSearch) {

@@ -10,6 +10,7 @@
 
 #include "decoders/codec_module.h"
 #include "library/library.h"
+#include "library/library_error.h"
 #include "support/made_up_scene.h"
 #include "support/test_paths.h"
 
@@ -144,13 +145,82 @@ TEST_F(SimilarPhotos, TheScanReportsTheFingerprintStepAndEndsWithAnEmptyText) {
     EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Preparando")));
 }
 
-TEST_F(SimilarPhotos, ACancelledGroupSearchSaysSo) {
+// A file that gives no picture is looked at once: later scans leave it alone until it changes.
+TEST_F(SimilarPhotos, AFileWithoutAPictureIsTriedAgainOnlyWhenItChanges) {
+    const QString broken = photos_ + QStringLiteral("/quebrada.jpg");
+    const auto write_broken = [&](const QByteArray& bytes) {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write_broken(QByteArray::fromHex("ffd8ffe0") + "not a photo");
+    // The files the fingerprint step took up in one scan, from its last status text.
+    const auto step_size = [&] {
+        QString last;
+        library_->scan({photos_}, {}, [&](qint64, qint64, const QString& text) {
+            if (text.startsWith(QStringLiteral("Preparando"))) last = text;
+        });
+        return last.section(QStringLiteral(" de "), -1);
+    };
+    EXPECT_EQ(step_size(), QStringLiteral("9"));
+    EXPECT_EQ(fingerprint_rows(), 9);
+    // Another file comes: only it is taken up.
+    save(scene(7), file(7, "original"));
+    EXPECT_EQ(step_size(), QStringLiteral("1"));
+    // The broken file changes and is taken up again, with the files that came since.
+    write_broken(QByteArray::fromHex("ffd8ffe0") + "still not a photo");
+    EXPECT_EQ(step_size(), QStringLiteral("1"));
+    EXPECT_EQ(paths(library_->similar_to(broken, 64)), "");
+}
+
+// Groups searched among the rows a filter keeps: a pair split by the filter is no group.
+TEST_F(SimilarPhotos, AGroupSearchWithinAFilterKeepsToItsRows) {
+    library_->scan({photos_});
+    struct Case {
+        QueryOptions within;
+        qint64 compared;
+        const char* groups;  // names of each group, groups split by '|'
+    };
+    const Case cases[] = {
+        {{.search = QStringLiteral("cena1")}, 2, "cena1_menor.jpg cena1_original.jpg"},
+        {{.search = QStringLiteral("cena")},
+         8,
+         "cena1_menor.jpg cena1_original.jpg|cena2_original.jpg cena2_whatsapp.jpg"},
+        {{.search = QStringLiteral("original")}, 6, ""},
+        {{.search = QStringLiteral("whatsapp")}, 1, ""},
+        {{.ext = QStringLiteral("png")}, 0, ""},
+        {{.order = QStringLiteral("name"), .page = 3, .limit = 1},
+         8,
+         "cena1_menor.jpg cena1_original.jpg|cena2_original.jpg cena2_whatsapp.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.within.search.toStdString() + " " + c.within.ext.toStdString());
+        const SimilarResult result = library_->similar_groups(10, {}, {}, c.within);
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(result.compared, c.compared);
+        QStringList groups;
+        for (const SimilarPhotoGroup& group : result.groups)
+            groups << QString::fromStdString(names(group.paths));
+        EXPECT_EQ(groups.join(u'|').toStdString(), c.groups);
+    }
+    EXPECT_THROW(library_->similar_groups(10, {}, {},
+                                          QueryOptions{.date_from = QStringLiteral("2024-13-01")}),
+                 DateParseError);
+    const CancelFlag cancel = make_cancel_flag();
+    cancel->store(true);
+    EXPECT_TRUE(library_->similar_groups(10, cancel, {}, QueryOptions{}).cancelled);
+}
+
+TEST_F(SimilarPhotos, ACancelledSearchSaysSo) {
     library_->scan({photos_});
     const CancelFlag cancel = make_cancel_flag();
     cancel->store(true);
     const SimilarResult result = library_->similar_groups(10, cancel);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.groups.empty());
+    // One photo's look-up, replaced by another, gives nothing.
+    EXPECT_EQ(library_->similar_to(file(1, "original"), 10).size(), 1u);
+    EXPECT_TRUE(library_->similar_to(file(1, "original"), 10, cancel).empty());
 }
 
 // The catalogue stays what the previous version of the program expects: its own statements run
