@@ -23,6 +23,9 @@ class CodecProvider final : public decoders::CodecModule {
                       bool flip_v) const override;
     void write_resized(const QImage& image, QSize size, const QString& encoder,
                        const QString& path) const override;
+    decoders::TagWriteResult write_tags(const QString& path,
+                                        const decoders::TagEdit& edit) const override;
+    decoders::StoredTags stored_tags(const QString& path) const override;
 };
 
 }  // namespace orvane::codecs

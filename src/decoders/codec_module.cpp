@@ -58,6 +58,12 @@ class MissingCodecs final : public CodecModule {
     void write_resized(const QImage&, QSize, const QString&, const QString&) const override {
         throw std::runtime_error(reason_.toStdString());
     }
+    TagWriteResult write_tags(const QString&, const TagEdit&) const override {
+        TagWriteResult failed;
+        failed.error = reason_;
+        return failed;
+    }
+    StoredTags stored_tags(const QString&) const override { return {}; }
 
   private:
     QString reason_;

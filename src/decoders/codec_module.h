@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "decoders/decoded.h"
 #include "decoders/metadata/exif_facts.h"
+#include "decoders/metadata/tag_edit.h"
 
 namespace orvane::decoders {
 
@@ -48,6 +49,11 @@ class CodecModule {
     // write_image of image resampled to size first (Lanczos 3).
     virtual void write_resized(const QImage& image, QSize size, const QString& encoder,
                                const QString& path) const = 0;
+    // Writes a photo's rating and keywords into the file or its XMP sidecar (see
+    // writers/tag_writer.h). Never throws: a failure is a result with a text for the user.
+    virtual TagWriteResult write_tags(const QString& path, const TagEdit& edit) const = 0;
+    // The rating and keywords the photo and its sidecar hold now. Never throws.
+    virtual StoredTags stored_tags(const QString& path) const = 0;
 };
 
 // What the program gives a loaded module: the sink of its log records.
