@@ -30,6 +30,7 @@ bool CardMenu::fill(QMenu* menu, const QPoint& position) {
     connect(
         menu->addAction(theme::icon(QStringLiteral("folder")), QStringLiteral("Mostrar na pasta")),
         &QAction::triggered, this, [this, path] { emit revealRequested(path); });
+    if (extend) extend(menu);
     return true;
 }
 

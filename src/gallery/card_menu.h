@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,8 @@ namespace orvane::gallery {
 class GalleryModel;
 class PhotoGrid;
 
-// The context menu of a card in the grid: open it, its similar photos, show it in its folder.
+// The context menu of a card in the grid: open it, its similar photos, show it in its folder,
+// then what `extend` adds (the actions over the selection).
 class CardMenu : public QObject {
     Q_OBJECT
 
@@ -20,6 +23,9 @@ class CardMenu : public QObject {
 
     // Fills a menu for the card at a point of the grid's viewport; false when no card is there.
     bool fill(QMenu* menu, const QPoint& position);
+
+    // Adds the selection's entries after the card's own.
+    std::function<void(QMenu* menu)> extend;
 
   signals:
     void openRequested(const QString& path);

@@ -22,6 +22,8 @@
 #include <utility>
 
 #include "base/data_dir.h"
+#include "gallery/batch_actions.h"
+#include "gallery/batch_bar.h"
 #include "gallery/card_menu.h"
 #include "gallery/catalogue_opener.h"
 #include "gallery/collection_hero.h"
@@ -157,6 +159,8 @@ QWidget* Gallery::build_body(QWidget* parent) {
     view = new PhotoGrid(model, body);
     layout->addWidget(view, 1);
     card_menu = new CardMenu(view, model);
+    batch_bar = new BatchBar(body);
+    layout->addWidget(batch_bar);
 
     paging = new PagingBar(body);
     layout->addWidget(paging);
@@ -220,6 +224,7 @@ void Gallery::connect_parts() {
 
     // Before the page is asked for, so that a filter of the user's ends the similar photos' view.
     connect_similar();
+    connect_batch();
     connect(filters, &FilterBar::changed, this, &Gallery::reset_query);
     connect(filters, &FilterBar::cardWidthChanged, this, &Gallery::set_card_width);
     connect(paging, &PagingBar::turnRequested, this, &Gallery::turn);
@@ -240,7 +245,12 @@ void Gallery::connect_parts() {
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), [this] { filters->focus_folder(); });
     shortcut(QKeySequence(Qt::Key_F11), [this] { toggle_fullscreen(); });
     shortcut(QKeySequence(Qt::Key_F5), [this] { start_slideshow(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] { leave_fullscreen(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] {
+        if (isFullScreen())
+            leave_fullscreen();
+        else
+            view->clearSelection();
+    });
 }
 
 bool Gallery::busy() const {
@@ -324,6 +334,7 @@ void Gallery::results(int number, const library::QueryPage& reply) {
         return;
     }
     model->replace(reply.rows);
+    if (!batch_selection_.isEmpty()) view->select_paths(std::exchange(batch_selection_, {}));
     slideshow_button->setEnabled(!reply.rows.isEmpty());
     hero->total = total;
     hero->image = QImage();
@@ -333,7 +344,9 @@ void Gallery::results(int number, const library::QueryPage& reply) {
         query_->ask_cover(number, reply.rows.first().value(QStringLiteral("path")).toString());
     paging->show_page(page, total);
     selection_changed();
-    if (!busy())
+    if (!batch_note_.isEmpty())
+        set_status(std::exchange(batch_note_, QString()));
+    else if (!busy())
         set_status(total == 0 ? QStringLiteral("Nenhuma imagem encontrada. Adicione uma pasta ou "
                                                "ajuste os filtros.")
                               : QStringLiteral("Clique duas vezes para abrir · Selecione uma "
@@ -463,7 +476,9 @@ void Gallery::scan_finished() {
 // ---- selection, favourites, opening ----
 
 void Gallery::selection_changed() {
-    paging->show_selection(view->selected_rows());
+    const QList<QVariantMap> rows = view->selected_rows();
+    paging->show_selection(rows);
+    batch_bar->show_selection(rows);
 }
 
 void Gallery::toggle_favorite() {
@@ -601,6 +616,7 @@ void Gallery::shutdown() {
     model->closed = true;
     model->suspended = true;
     scan->cancel_scan();
+    batch->cancel();
     if (manager) manager->duplicate_cancel->store(true);
     if (manager) manager->similar->cancel();
     pool->clear();

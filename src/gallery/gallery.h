@@ -23,6 +23,8 @@ class Library;
 
 namespace orvane::gallery {
 
+class BatchActions;
+class BatchBar;
 class CardMenu;
 class CollectionHero;
 class FilterBar;
@@ -101,6 +103,8 @@ class Gallery : public QMainWindow {
     FilterBar* filters = nullptr;
     PagingBar* paging = nullptr;
     PhotoGrid* view = nullptr;
+    BatchBar* batch_bar = nullptr;
+    BatchActions* batch = nullptr;
     SimilarView* similar = nullptr;
     CardMenu* card_menu = nullptr;
     QLabel* status = nullptr;
@@ -132,6 +136,8 @@ class Gallery : public QMainWindow {
     void cover_ready(int number, const QImage& image);
     // The similar photos' view and the cards' menu (gallery_similar.cpp).
     void connect_similar();
+    // The batch actions over the selected cards (gallery_batch.cpp).
+    void connect_batch();
     void similar_arrived(const QList<library::CatalogueRow>& rows);
     void scan_finished();
     void selection_changed();
@@ -151,6 +157,10 @@ class Gallery : public QMainWindow {
     Signals* favorite_signals_ = nullptr;
     bool was_maximized_ = false;
     QString similar_waiting_;  // asked for while the catalogue was opening
+    // What the last batch did: the status line keeps it over the page it asked for again.
+    QString batch_note_;
+    // The cards chosen when the batch ended, chosen again on the page it asked for.
+    QStringList batch_selection_;
 };
 
 }  // namespace orvane::gallery

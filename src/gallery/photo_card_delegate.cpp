@@ -11,6 +11,7 @@
 
 #include "gallery/format_bytes.h"
 #include "gallery/gallery_model.h"
+#include "theme/palette.h"
 
 namespace orvane::gallery {
 
@@ -129,6 +130,24 @@ void PhotoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(area, QColor(QStringLiteral("#172c40")));
         painter->setPen(QColor(QStringLiteral("#6c8ca5")));
         painter->drawText(area, Qt::AlignCenter, QStringLiteral("Prévia"));
+    }
+
+    if (selected) {
+        // A tick on the picture's corner, so that a selection of many cards reads at a glance.
+        const QRectF badge(area.left() + 7, area.top() + 7, 20, 20);
+        painter->setPen(QPen(QColor(QString::fromLatin1(theme::BG)), 1.5));
+        painter->setBrush(QColor(QString::fromLatin1(theme::CYAN)));
+        painter->drawEllipse(badge);
+        QPainterPath tick;
+        tick.moveTo(badge.left() + 5.5, badge.center().y() + 0.5);
+        tick.lineTo(badge.left() + 8.8, badge.bottom() - 6);
+        tick.lineTo(badge.right() - 5, badge.top() + 6.5);
+        QPen tick_pen(QColor(QString::fromLatin1(theme::BG)), 2.2);
+        tick_pen.setCapStyle(Qt::RoundCap);
+        tick_pen.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(tick_pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(tick);
     }
 
     const QFont name_font = inter_font(10, QFont::DemiBold);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QItemSelection>
+
 #include "gallery/gallery_model.h"
 #include "gallery/photo_card_delegate.h"
 
@@ -43,6 +45,19 @@ QList<QVariantMap> PhotoGrid::selected_rows() const {
     for (const QModelIndex& index : indexes)
         if (index.row() < model_->rows.size()) rows << model_->rows[index.row()];
     return rows;
+}
+
+void PhotoGrid::select_paths(const QStringList& paths) {
+    QItemSelection chosen;
+    QModelIndex first;
+    for (int row = 0; row < model_->rows.size(); ++row) {
+        if (!paths.contains(path_of(model_->rows[row]))) continue;
+        const QModelIndex index = model_->index(row);
+        chosen.select(index, index);
+        if (!first.isValid()) first = index;
+    }
+    selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    if (first.isValid()) selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
 
 QStringList PhotoGrid::slideshow_paths() const {

@@ -21,6 +21,8 @@ class PhotoGrid : public QListView {
 
     // The selected rows, in row order.
     QList<QVariantMap> selected_rows() const;
+    // Selects the cards of those paths that the page holds (the first one current), and only them.
+    void select_paths(const QStringList& paths);
     // Several selected cards: those; otherwise the whole page, starting at the one selected card
     // (the cards before it follow the last).
     QStringList slideshow_paths() const;

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,6 +14,7 @@
 #include "gallery/format_bytes.h"
 #include "gallery/photo_facts.h"
 #include "gallery/task.h"
+#include "gallery/trash_question.h"
 #include "library/library.h"
 #include "theme/icons.h"
 
@@ -31,17 +31,6 @@ struct TrashJob {
 
 constexpr int CARD_WIDTH = 196;
 constexpr QSize PICTURE{180, 135};
-
-bool ask(QWidget* parent, const QString& question) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Mandar para a lixeira"), question,
-                    QMessageBox::NoButton, parent);
-    box.setInformativeText(QStringLiteral("Dá para recuperar depois pela lixeira do sistema."));
-    QPushButton* accept =
-        box.addButton(QStringLiteral("Mandar para a lixeira"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == accept;
-}
 
 // The kept card's border follows its mark.
 void mark_kept(QWidget* frame, bool kept) {
@@ -70,7 +59,7 @@ SimilarReview::SimilarReview(const library::SimilarResult& result, int distance,
       services_(std::move(services)),
       facts_signals_(new Signals(carrier_owner)),
       trash_signals_(new Signals(carrier_owner)) {
-    if (!services_.confirm) services_.confirm = ask;
+    if (!services_.confirm) services_.confirm = confirm_trash;
     setObjectName(QStringLiteral("similarReview"));
     setWindowTitle(QStringLiteral("Fotos parecidas — revisão"));
     resize(1000, 700);

@@ -34,6 +34,12 @@ inline constexpr qint64 INDEXES_AT_OPENING_ROWS = 20000;
 // Both leave the same catalogue.
 enum class ScanIndexing { SetAsideWhenWorthIt, KeepUp };
 
+// A file that went from one place to another (a move or a copy done outside the catalogue).
+struct PathChange {
+    QString from;
+    QString to;
+};
+
 struct ScanResult {
     qint64 count = 0;   // files catalogued (written) by the scan
     qint64 errors = 0;  // refused roots, unreadable entries and folders
@@ -115,6 +121,17 @@ class Library {
     // Forgets the rows of the given paths (files that went to the trash, say); the files
     // themselves are not touched. Returns the rows removed.
     qint64 forget(const QStringList& paths) const;
+    // Follows files that were moved or renamed: each row takes its new path, folder, name and
+    // extension and keeps everything else (favourite, position, dates, fingerprint). A row whose
+    // new place a scan would not catalogue (outside every source, in a program or private folder,
+    // or an unsupported name) is forgotten instead; a stale row at the new place is replaced.
+    // Changes whose old path has no row are passed over. Returns the rows that moved.
+    qint64 follow_moves(const QList<PathChange>& moves) const;
+    // Catalogues copies as a scan would: a copy that lands where a scan would look gets the row
+    // of its original (every column but the favourite flag, which starts cleared), with the
+    // copy's own size and modification time, and its fingerprint. Copies of files without a row
+    // or outside the sources are left alone. Returns the rows added.
+    qint64 add_copies(const QList<PathChange>& copies) const;
 
     // Builds the indexes that the catalogue lacks, each in its own transaction, and counts the
     // short texts of names and folders when rows changed since; scan() calls it first. Until they

@@ -86,6 +86,12 @@ QString child_of(const QString& folder, const QString& name) {
     return folder.endsWith(separator()) ? folder + name : folder + separator() + name;
 }
 
+QString stored_ext(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1) return {};
+    return name.mid(dot + 1).toLower();
+}
+
 QString parent_of(const QString& canonical_path) {
     const qsizetype root = root_length(canonical_path);
     qsizetype cut = canonical_path.size();

@@ -26,6 +26,10 @@ QString from_native_path(const std::filesystem::path& path);
 // ends with one (a root).
 QString child_of(const QString& folder, const QString& name);
 
+// The extension a row stores for a file name: the text after the name's last dot, lower-cased;
+// empty when that dot is the first or the last character of the name (".jpg", "photo.").
+QString stored_ext(const QString& name);
+
 // The folder that contains a path in canonical form; a root is its own parent.
 QString parent_of(const QString& canonical_path);
 

@@ -21,14 +21,6 @@
 namespace orvane::library {
 namespace {
 
-// The stored extension: the text after the name's last dot, lower-cased; empty when that dot is
-// the first or the last character of the name (".jpg", "photo.").
-QString stored_ext(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1) return {};
-    return name.mid(dot + 1).toLower();
-}
-
 QString scan_stamp() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());

@@ -70,21 +70,26 @@ TEST_F(CardTest, ColoursByState) {
     // A point of the card outside picture and texts, and a point on its top edge.
     const QPoint fill(233, 165);
     const QPoint edge(120, 3);
+    // Inside the tick that marks a selected card, on the picture's top left corner.
+    const QPoint badge(25, 18);
     const struct {
         QStyle::State state;
         const char* fill;
         const char* edge;
+        const char* badge;
     } cases[] = {
-        {QStyle::State_None, "#102035", "#102035"},
-        {QStyle::State_MouseOver, "#173048", "#1e3a53"},  // the 1-pixel line spans two rows
-        {QStyle::State_Selected, "#173048", "#2bd9fe"},
+        {QStyle::State_None, "#102035", "#102035", "#172c40"},
+        // the 1-pixel line spans two rows
+        {QStyle::State_MouseOver, "#173048", "#1e3a53", "#172c40"},
+        {QStyle::State_Selected, "#173048", "#2bd9fe", "#2bd9fe"},
     };
     for (const auto& c : cases) {
         const QImage image = paint(c.state);
         EXPECT_EQ(image.pixelColor(fill).name().toStdString(), c.fill);
         EXPECT_EQ(image.pixelColor(edge).name().toStdString(), c.edge);
+        EXPECT_EQ(image.pixelColor(badge).name().toStdString(), c.badge);
         // Without a thumbnail the picture area shows the placeholder colour.
-        EXPECT_EQ(image.pixelColor(20, 20).name(), QStringLiteral("#172c40"));
+        EXPECT_EQ(image.pixelColor(60, 60).name(), QStringLiteral("#172c40"));
     }
 }
 
