@@ -145,7 +145,7 @@ QByteArray with_bmp_density(const QByteArray& bmp, const QByteArray& source, boo
         u32(source, header) < 40 || u32(bmp, header) < 40)
         return bmp;
     quint32 x = u32(source, density), y = u32(source, density + 4);
-    if (x == 0 || y == 0) return bmp;
+    if (x == 0 || y == 0 || x > 0x7FFFFFFFu || y > 0x7FFFFFFFu) return bmp;  // signed in the file
     if (swap_sides) std::swap(x, y);
     QByteArray values;
     put32(values, x);
