@@ -11,6 +11,49 @@ namespace {
 
 using namespace orvane;
 
+// Tags as a photo collection has them, spread by the row id alone (so every catalogue gets the
+// same): a rating on one row in five (one in 33 rejected); five cameras, one of them on 40% of
+// the rows and one on 1%; eight lenses; ISO from 100 to 6400; focal lengths from 10 to 400 mm; and
+// 50 keywords, the first on one row in five, the last on one in a thousand, 1 to 3 on two rows
+// in three. Done once per catalogue.
+void ensure_tags(const library::Library& library) {
+    library::Connection db = library.connect();
+    {
+        library::Statement tagged =
+            db.prepare("SELECT count(*) FROM (SELECT 1 FROM image_keywords LIMIT 1)");
+        if (tagged.step() && tagged.integer(0) > 0) return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    db.begin_write();
+    db.execute(
+        "UPDATE images SET\n"
+        " rating=CASE WHEN rowid%33=0 THEN -1 WHEN rowid%5=0 THEN 1+(rowid/5)%5 ELSE 0 END,\n"
+        " camera=CASE WHEN rowid%10<4 THEN 'Canon EOS R6' WHEN rowid%10<7 THEN 'NIKON D750'\n"
+        "  WHEN rowid%10<9 THEN 'Apple iPhone 12' WHEN rowid%100<99 THEN 'SONY ILCE-7M3'\n"
+        "  ELSE 'FUJIFILM X-T4' END,\n"
+        " lens='Lente '||(rowid*7%8),\n"
+        " iso=100<<((rowid/3)%7),\n"
+        " focal_length=10+(rowid*13)%391,\n"
+        " aperture=1.4+(rowid%10)/2.0, exposure=1.0/(1+rowid%1000), metadata_read=2");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<50)\n"
+        "INSERT OR IGNORE INTO keywords(id,text) SELECT i,'palavra'||i FROM n;\n"
+        "UPDATE keywords SET text='praia' WHERE id=1;\n"
+        "UPDATE keywords SET text='raro' WHERE id=50;");
+    // Keyword k of the first choice goes to rows whose hash falls below its share.
+    db.execute(
+        "INSERT OR IGNORE INTO image_keywords(image,keyword)\n"
+        " SELECT rowid, CASE WHEN rowid%5=0 THEN 1 WHEN rowid%1000=1 THEN 50\n"
+        "  ELSE 2+(rowid*2654435761)%48 END FROM images WHERE rowid%3<>0;\n"
+        "INSERT OR IGNORE INTO image_keywords(image,keyword)\n"
+        " SELECT rowid, 2+(rowid*40503)%48 FROM images WHERE rowid%3=1;\n"
+        "INSERT OR IGNORE INTO image_keywords(image,keyword)\n"
+        " SELECT rowid, 2+(rowid*69069)%48 FROM images WHERE rowid%7=2;");
+    db.commit();
+    std::printf("(tags given in %.1f s)\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +73,7 @@ int main(int argc, char** argv) {
         "(catalogue opened in %.2f s)\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - open_start).count());
     bench::ensure_catalogue(library, ROWS);
+    ensure_tags(library);
 
     // A letter that the synthetic names lack, given to one row in 10,000: a short text of few
     // rows. Done once per catalogue.
@@ -150,6 +194,49 @@ int main(int argc, char** argv) {
         {"next page, count kept, modified in 2020",
          {.page = 1, .date_from = "2020-01-01", .date_to = "2020-12-31"},
          true},
+        {"page+count, 3 stars or more", {.min_rating = 3}},
+        {"page+count, rejected", {.rejected = true}},
+        {"page+count, 1 star or more, name order, last page",
+         {.order = "name", .page = 646, .min_rating = 1}},
+        {"page+count, keyword 'praia' (20%)", {.keywords = {"praia"}}},
+        {"page+count, keyword 'praia', page 300", {.page = 300, .keywords = {"praia"}}},
+        {"page+count, keyword 'praia', size order, last page",
+         {.order = "size", .page = 444, .keywords = {"praia"}}},
+        {"page+count, keyword 'raro' (0.1%)", {.keywords = {"raro"}}},
+        {"page+count, keywords 'raro' or 'palavra7'", {.keywords = {"raro", "palavra7"}}},
+        {"page+count, camera (40%)", {.camera = "Canon EOS R6"}},
+        {"page+count, camera (40%), capture order, middle",
+         {.order = "capture", .page = 666, .camera = "Canon EOS R6"}},
+        {"page+count, camera (1%)", {.camera = "FUJIFILM X-T4"}},
+        {"page+count, lens (12%)", {.lens = "Lente 3"}},
+        {"page+count, ISO 800 to 3200", {.iso_min = 800, .iso_max = 3200}},
+        {"page+count, focal length 70 to 200 mm", {.focal_min = 70, .focal_max = 200}},
+        {"page+count, focal length up to 12 mm, name order", {.order = "name", .focal_max = 12}},
+        {"page+count, camera + 3 stars, name order",
+         {.order = "name", .min_rating = 3, .camera = "NIKON D750"}},
+        {"page+count, keyword 'praia' + modified in 2020",
+         {.date_from = "2020-01-01", .date_to = "2020-12-31", .keywords = {"praia"}}},
+        {"page+count, text 'praia' + keyword 'raro'", {.search = "praia", .keywords = {"raro"}}},
+        {"page+count, favourites + keyword 'palavra9'",
+         {.favorite = true, .keywords = {"palavra9"}}},
+        {"page+count, folder of one year + lens, last page",
+         {.page = 40, .folder = "/home/ana/fotos/2019", .lens = "Lente 5"}},
+        {"page+count, rejected + camera (1%)", {.rejected = true, .camera = "FUJIFILM X-T4"}},
+        {"page+count, every tag filter",
+         {.min_rating = 1,
+          .keywords = {"praia", "palavra9"},
+          .camera = "Canon EOS R6",
+          .lens = "Lente 2",
+          .iso_min = 200,
+          .iso_max = 3200,
+          .focal_min = 20,
+          .focal_max = 300}},
+        {"next page, camera (40%), name order, page 1000 from 999",
+         {.order = "name", .page = 1000, .camera = "Canon EOS R6"},
+         true,
+         Writes::None,
+         true},
+        {"next page, count kept, keyword 'praia'", {.page = 1, .keywords = {"praia"}}, true},
         {"page+count, text 'a', during a scan", {.search = "a"}, false, Writes::Scan},
         {"page+count, text 'x', during a scan", {.search = "x"}, false, Writes::Scan},
         {"page+count, text 'q', during a scan", {.search = "q"}, false, Writes::Scan},

@@ -12,6 +12,7 @@
 #include "writers/in_place_edit.h"
 #include "writers/in_place_save.h"
 #include "writers/save_options.h"
+#include "writers/tag_writer.h"
 
 namespace orvane::codecs {
 
@@ -50,9 +51,9 @@ QImage CodecProvider::comparison_picture(const QString& path, int size) const {
     return decoders::thumbnail(path, size);
 }
 
-decoders::ExifFacts CodecProvider::exif_facts(const QString& path) const {
+decoders::ExifFacts CodecProvider::exif_facts(const QString& path, const QString& sidecar) const {
     initialize();
-    return decoders::read_exif_facts(path);
+    return decoders::read_exif_facts(path, sidecar);
 }
 
 void CodecProvider::write_image(const QImage& image, const QString& encoder,
@@ -87,6 +88,17 @@ void CodecProvider::save_resized(const QString& path, QSize size, int rotation, 
                                  bool flip_v) const {
     initialize();
     viewer::save_resized(path, size, rotation, flip_h, flip_v);
+}
+
+decoders::TagWriteResult CodecProvider::write_tags(const QString& path,
+                                                   const decoders::TagEdit& edit) const {
+    initialize();
+    return viewer::write_tags(path, edit);
+}
+
+decoders::StoredTags CodecProvider::stored_tags(const QString& path) const {
+    initialize();
+    return viewer::stored_tags(path);
 }
 
 }  // namespace orvane::codecs

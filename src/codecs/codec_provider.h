@@ -12,7 +12,7 @@ class CodecProvider final : public decoders::CodecModule {
                              const decoders::DecodeOptions& options) const override;
     QImage thumbnail(const QString& path, int size) const override;
     QImage comparison_picture(const QString& path, int size) const override;
-    decoders::ExifFacts exif_facts(const QString& path) const override;
+    decoders::ExifFacts exif_facts(const QString& path, const QString& sidecar) const override;
     void write_image(const QImage& image, const QString& encoder,
                      const QString& path) const override;
     bool save_turned(const QString& path, int rotation, bool flip_h, bool flip_v,
@@ -23,6 +23,9 @@ class CodecProvider final : public decoders::CodecModule {
                       bool flip_v) const override;
     void write_resized(const QImage& image, QSize size, const QString& encoder,
                        const QString& path) const override;
+    decoders::TagWriteResult write_tags(const QString& path,
+                                        const decoders::TagEdit& edit) const override;
+    decoders::StoredTags stored_tags(const QString& path) const override;
 };
 
 }  // namespace orvane::codecs

@@ -42,7 +42,7 @@ class MissingCodecs final : public CodecModule {
     }
     QImage thumbnail(const QString&, int) const override { return {}; }
     QImage comparison_picture(const QString&, int) const override { return {}; }
-    ExifFacts exif_facts(const QString&) const override { return {}; }
+    ExifFacts exif_facts(const QString&, const QString&) const override { return {}; }
     void write_image(const QImage&, const QString&, const QString&) const override {
         throw std::runtime_error(reason_.toStdString());
     }
@@ -58,6 +58,12 @@ class MissingCodecs final : public CodecModule {
     void write_resized(const QImage&, QSize, const QString&, const QString&) const override {
         throw std::runtime_error(reason_.toStdString());
     }
+    TagWriteResult write_tags(const QString&, const TagEdit&) const override {
+        TagWriteResult failed;
+        failed.error = reason_;
+        return failed;
+    }
+    StoredTags stored_tags(const QString&) const override { return {}; }
 
   private:
     QString reason_;

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "decoders/decoded.h"
 #include "decoders/metadata/exif_facts.h"
+#include "decoders/metadata/tag_edit.h"
 
 namespace orvane::decoders {
 
@@ -28,8 +29,9 @@ class CodecModule {
     // in its EXIF block when that shows the whole picture, else thumbnail(path, size); a null
     // image when neither can be had.
     virtual QImage comparison_picture(const QString& path, int size) const = 0;
-    // Never throws: a file without a readable EXIF block gives `found == false`.
-    virtual ExifFacts exif_facts(const QString& path) const = 0;
+    // Never throws: a file without a readable EXIF block gives `found == false`. `sidecar`, when
+    // not empty, is the photo's XMP file, whose tags win over the file's.
+    virtual ExifFacts exif_facts(const QString& path, const QString& sidecar) const = 0;
     // Writes `image` to `path` with the encoder of a save format (`SaveFormat::encoder`) and that
     // format's options. Throws std::exception with a message for the user.
     virtual void write_image(const QImage& image, const QString& encoder,
@@ -48,6 +50,11 @@ class CodecModule {
     // write_image of image resampled to size first (Lanczos 3).
     virtual void write_resized(const QImage& image, QSize size, const QString& encoder,
                                const QString& path) const = 0;
+    // Writes a photo's rating and keywords into the file or its XMP sidecar (see
+    // writers/tag_writer.h). Never throws: a failure is a result with a text for the user.
+    virtual TagWriteResult write_tags(const QString& path, const TagEdit& edit) const = 0;
+    // The rating and keywords the photo and its sidecar hold now. Never throws.
+    virtual StoredTags stored_tags(const QString& path) const = 0;
 };
 
 // What the program gives a loaded module: the sink of its log records.

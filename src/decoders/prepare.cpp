@@ -117,7 +117,7 @@ QImage::Format qimage_format(int bands) {
 
 QImage raster_to_qimage(const CodecImage& codec_image) {
     try {
-        vips::VImage image = stage_one(codec_image.image());
+        vips::VImage image = stop_when_cancelled(stage_one(codec_image.image()));
         // Stage two: every layout ends as grey, RGB or RGBA.
         const int bands = image.bands();
         if (bands == 2) {
@@ -138,7 +138,6 @@ QImage raster_to_qimage(const CodecImage& codec_image) {
                                                            height, out_bands, VIPS_FORMAT_UCHAR);
             if (!target) throw vips::VError();
             vips::VImage wrapper(target, vips::STEAL);
-            stop_when_cancelled(target);
             if (vips_image_write(image.get_image(), target)) throw vips::VError();
         } else {
             size_t size = 0;

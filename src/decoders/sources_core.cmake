@@ -3,6 +3,8 @@ list(APPEND ORVANE_DECODER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/metadata/embedded_thumbnail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metadata/jpeg_exif_head.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metadata/exif_facts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metadata/photo_tags.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metadata/photo_tags_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metadata/heif_exif.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prepare.cpp

@@ -12,6 +12,7 @@
 
 #include "dialogs/background_labels.h"
 #include "dialogs/scroll_body.h"
+#include "dialogs/tag_target_labels.h"
 #include "settings/settings.h"
 #include "theme/screen_fit.h"
 
@@ -75,6 +76,14 @@ SettingsDialog::SettingsDialog(viewer::Settings& store, std::function<void()> ma
     check_updates =
         check(QStringLiteral("Avisar quando houver versão nova"), QStringLiteral("check_updates"));
     for (QCheckBox* box : {single_window, confirm_delete, check_updates}) system_form->addRow(box);
+    tags_target = new QComboBox(system);
+    for (const auto& [key, label] : TAG_TARGET_LABELS) tags_target->addItem(label, key);
+    tags_target->setCurrentIndex(
+        std::max(0, tags_target->findData(store_.get_string(QStringLiteral("tags_write_to")))));
+    tags_target->setToolTip(QStringLiteral(
+        "Arquivos RAW, HEIC e AVIF recebem sempre um arquivo .xmp ao lado, que os outros "
+        "programas de fotos também leem."));
+    system_form->addRow(QStringLiteral("Gravar classificação e palavras-chave:"), tags_target);
     auto* make_default_btn =
         new QPushButton(QStringLiteral("Definir como visualizador de fotos padrão"), system);
     connect(make_default_btn, &QPushButton::clicked, this, [this] {
@@ -111,6 +120,7 @@ void SettingsDialog::apply() {
     store_.set(QStringLiteral("single_instance"), single_window->isChecked());
     store_.set(QStringLiteral("confirm_delete"), confirm_delete->isChecked());
     store_.set(QStringLiteral("check_updates"), check_updates->isChecked());
+    store_.set(QStringLiteral("tags_write_to"), tags_target->currentData().toString());
 }
 
 }  // namespace orvane::dialogs

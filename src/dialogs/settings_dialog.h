@@ -14,9 +14,9 @@ class Settings;
 
 namespace orvane::dialogs {
 
-// The settings dialog: ten preferences of the settings store in three groups, and the button that
-// makes this viewer the default image viewer. It reads the store when built and writes it only in
-// apply().
+// The settings dialog: eleven preferences of the settings store in three groups, and the button
+// that makes this viewer the default image viewer. It reads the store when built and writes it only
+// in apply().
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -39,6 +39,7 @@ class SettingsDialog : public QDialog {
     QCheckBox* single_window = nullptr;
     QCheckBox* confirm_delete = nullptr;
     QCheckBox* check_updates = nullptr;
+    QComboBox* tags_target = nullptr;
 
   private:
     QCheckBox* check(const QString& text, const QString& key);

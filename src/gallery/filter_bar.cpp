@@ -12,6 +12,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "gallery/tag_filters.h"
+
 namespace orvane::gallery {
 
 namespace {
@@ -28,6 +30,9 @@ FilterBar::FilterBar(int card_width, QWidget* parent) : QWidget(parent) {
     layout->addWidget(build_filter_row());
     layout->addWidget(build_bar(card_width));
     layout->addWidget(build_advanced());
+    tags = new TagFilters(this);
+    tags->hide();
+    layout->addWidget(tags);
 
     filter_timer.setSingleShot(true);
     filter_timer.setInterval(250);
@@ -43,7 +48,10 @@ FilterBar::FilterBar(int card_width, QWidget* parent) : QWidget(parent) {
     for (QComboBox* box : {order, folder, location, date_field})
         connect(box, &QComboBox::currentIndexChanged, this, now);
     connect(folder->lineEdit(), &QLineEdit::editingFinished, this, now);
+    connect(tags, &TagFilters::changed, this, now);
+    connect(tags, &TagFilters::edited, this, later);
     connect(advanced_button, &QPushButton::toggled, advanced, &QWidget::setVisible);
+    connect(tags_button, &QPushButton::toggled, tags, &QWidget::setVisible);
     connect(clear_button, &QPushButton::clicked, this, &FilterBar::clear_filters);
 }
 
@@ -77,6 +85,9 @@ QWidget* FilterBar::build_bar(int card_width) {
     advanced_button = new QPushButton(QStringLiteral("Data e local"), row);
     advanced_button->setCheckable(true);
     layout->addWidget(advanced_button);
+    tags_button = new QPushButton(QStringLiteral("Classificação e câmera"), row);
+    tags_button->setCheckable(true);
+    layout->addWidget(tags_button);
     clear_button = new QPushButton(QStringLiteral("Limpar filtros"), row);
     layout->addWidget(clear_button);
     layout->addStretch(1);
@@ -167,6 +178,15 @@ bool FilterBar::options(qint64 page, library::QueryOptions& out, QString& proble
         out.date_field = date_field->currentIndex() == 1 ? QStringLiteral("capture")
                                                          : QStringLiteral("modified");
     }
+    tags->fill(out);
+    if (out.iso_min > 0 && out.iso_max > 0 && out.iso_min > out.iso_max) {
+        problem = QStringLiteral("O ISO mínimo deve ser menor ou igual ao máximo.");
+        return false;
+    }
+    if (out.focal_min > 0 && out.focal_max > 0 && out.focal_min > out.focal_max) {
+        problem = QStringLiteral("A distância focal mínima deve ser menor ou igual à máxima.");
+        return false;
+    }
     return true;
 }
 
@@ -181,6 +201,7 @@ void FilterBar::clear_filters() {
         folder->setCurrentIndex(0);
         location->setCurrentIndex(0);
     }
+    tags->clear();
     filter_timer.stop();
     emit changed();
 }
@@ -198,6 +219,11 @@ void FilterBar::refresh_roots(const QStringList& roots) {
 void FilterBar::focus_folder() {
     advanced_button->setChecked(true);
     folder->setFocus();
+}
+
+void FilterBar::refresh_tag_values(QThreadPool* pool,
+                                   std::shared_ptr<const library::Library> catalogue) {
+    tags->refresh_values(pool, std::move(catalogue));
 }
 
 void FilterBar::set_collection(bool favourites) {

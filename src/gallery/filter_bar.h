@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -13,13 +15,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QThreadPool;
+
+namespace orvane::library {
+class Library;
+}
 
 namespace orvane::gallery {
 
-// The gallery's filters: search, favourites, extension and order; the bar with the advanced
-// toggle, "Limpar filtros", the card-size slider and the collection label; and the advanced
-// panel with folder, location and period. Typing waits 250 ms before asking for a new query;
-// other changes ask at once.
+class TagFilters;
+
+// The gallery's filters: search, favourites, extension and order; the bar with the two panel
+// toggles, "Limpar filtros", the card-size slider and the collection label; the advanced panel
+// with folder, location and period; and the panel of the photos' tags (TagFilters). Typing waits
+// 250 ms before asking for a new query; other changes ask at once.
 class FilterBar : public QWidget {
     Q_OBJECT
 
@@ -36,12 +45,15 @@ class FilterBar : public QWidget {
     // Ticks "Data e local" and focuses the folder box.
     void focus_folder();
     void set_collection(bool favourites);
+    // Reads the cameras, lenses and keywords that the tag filters offer, on `pool`.
+    void refresh_tag_values(QThreadPool* pool, std::shared_ptr<const library::Library> catalogue);
 
     QLineEdit* search = nullptr;
     QCheckBox* favorites = nullptr;
     QLineEdit* ext = nullptr;
     QComboBox* order = nullptr;
     QPushButton* advanced_button = nullptr;
+    QPushButton* tags_button = nullptr;
     QPushButton* clear_button = nullptr;
     QSlider* card_slider = nullptr;
     QLabel* collection = nullptr;
@@ -52,6 +64,7 @@ class FilterBar : public QWidget {
     QComboBox* date_field = nullptr;
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
+    TagFilters* tags = nullptr;
     QTimer filter_timer;  // single-shot, 250 ms
 
   signals:

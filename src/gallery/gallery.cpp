@@ -279,6 +279,7 @@ void Gallery::opened(std::shared_ptr<const library::Library> catalogue, const QS
     library = std::move(catalogue);
     sources_need_review = review_needed(roots);
     filters->refresh_roots(roots);
+    filters->refresh_tag_values(pool, library);
     if (manager) manager->refresh();
     load();
     if (!similar_waiting_.isEmpty()) show_similar(std::exchange(similar_waiting_, QString()));
@@ -455,6 +456,7 @@ void Gallery::scan_finished() {
     if (manager) manager->refresh();
     sources_need_review = review_needed();
     refresh_roots();
+    filters->refresh_tag_values(pool, library);
     load();
 }
 

@@ -135,7 +135,21 @@ void FolderLister::list_folder(const QString& folder, std::vector<QString>& stac
             // Replaced by something else since the listing: passed over like any other entry.
             if (status.kind != EntryKind::Regular) continue;
             const QByteArray key = (IS_WIN ? entry.name.toLower() : entry.name).toUtf8();
-            chunk.files.push_back(ListedFile{entry.name, key.toStdString(), status});
+            ListedFile file{entry.name, key.toStdString(), status, {}, {}};
+            const qsizetype dot = entry.name.lastIndexOf(u'.');
+            for (const QString& sidecar :
+                 {entry.name + QStringLiteral(".xmp"),
+                  dot > 0 ? entry.name.left(dot) + QStringLiteral(".xmp") : QString()}) {
+                if (sidecar.isEmpty()) continue;
+                FileStatus sidecar_status;
+                if (!listing.status(sidecar, sidecar_status) &&
+                    sidecar_status.kind == EntryKind::Regular) {
+                    file.sidecar = sidecar;
+                    file.sidecar_status = sidecar_status;
+                    break;
+                }
+            }
+            chunk.files.push_back(std::move(file));
             if (chunk.files.size() == CHUNK_FILES) {
                 if (!push(std::move(chunk))) return;
                 chunk = ListingChunk();

@@ -22,6 +22,10 @@ struct ListedFile {
     // the catalogue stores it: the key of the file's row among the rows of its folder.
     std::string key;
     FileStatus status;
+    // The photo's XMP sidecar in the same folder: NAME.EXT.xmp, else NAME.xmp (the first names
+    // this file alone where a RAW and a JPEG share a name). Empty when there is none.
+    QString sidecar;
+    FileStatus sidecar_status{};
 };
 
 // A piece of one folder's listing. A folder comes in one or more chunks in listing order: the

@@ -7,7 +7,9 @@
 
 #include <QString>
 
-#include "library/photo_metadata.h"
+#include <optional>
+
+#include <QtGlobal>
 
 namespace orvane::library {
 
@@ -24,8 +26,10 @@ class FolderRows {
         qint64 size = 0;
         qint64 mtime = 0;
         bool metadata_read = false;
+        bool tags_read = false;
+        std::optional<qint64> sidecar_size;  // of the sidecar read with the file, if one was
+        std::optional<qint64> sidecar_mtime;
         QString name;  // filled only where it may differ from the key (Windows folds case)
-        PhotoMetadata metadata;
     };
 
     void clear();

@@ -56,6 +56,7 @@ void Library::open() {
         const char* script;
     };
     for (const Counter& counter : {Counter{"image_changes_update", CHANGE_COUNTER},
+                                   Counter{"image_changes_tags", KEYWORD_SCHEMA},
                                    Counter{"image_text_changes_update", SHORT_TEXTS},
                                    Counter{"image_text_log_update", SHORT_TEXT_CHANGES},
                                    Counter{"image_hash_move", FINGERPRINT_SCHEMA}}) {
@@ -111,6 +112,7 @@ void Library::build_indexes(const CancelFlag& cancel) const {
 void Library::create_missing_indexes(Connection& db, const CancelFlag& cancel) {
     db.execute(ORDER_INDEXES);
     db.execute(FILTER_INDEXES);
+    db.execute(TAG_INDEXES);
     SearchIndex::build(db, cancel);
 }
 

@@ -86,6 +86,23 @@ class Library {
                                  const DuplicateProgress& progress = {},
                                  const std::optional<QueryOptions>& within = {}) const;
 
+    // Ratings and keywords, for the rows of files whose tags were just written (the files
+    // themselves are not touched here). Paths without a row change nothing.
+    // Sets the rating of every path: -1 rejected, 0 none, 1 to 5 stars; throws
+    // std::invalid_argument for another value.
+    void set_rating(const QStringList& paths, int rating) const;
+    // Makes `keywords` the photo's whole list of keywords.
+    void set_keywords(const QString& path, const QStringList& keywords) const;
+    void add_keywords(const QStringList& paths, const QStringList& keywords) const;
+    void remove_keywords(const QStringList& paths, const QStringList& keywords) const;
+    // The photo's keywords in the order of their first use in the catalogue.
+    QStringList keywords_of(const QString& path) const;
+    // Keywords starting with `prefix` (any letter case of ASCII), most used first, then in text
+    // order; at most `limit`. Keywords no photo holds any longer are left out.
+    QStringList keyword_suggestions(const QString& prefix, int limit) const;
+    // The cameras or lenses of the catalogue (`column` "camera" or "lens"), most photos first.
+    QStringList tag_values(const QString& column, int limit = 200) const;
+
     // The catalogue rows of the given paths, in the order given; paths without a row are left out.
     QList<CatalogueRow> rows_of(const QStringList& paths) const;
     // Forgets the rows of the given paths (files that went to the trash, say); the files

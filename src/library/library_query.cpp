@@ -13,6 +13,7 @@
 #include "library/page_marks.h"
 #include "library/page_order.h"
 #include "library/query_filters.h"
+#include "library/query_tag_filters.h"
 #include "library/schema.h"
 #include "library/sha256.h"
 #include "library/short_texts.h"
@@ -61,6 +62,11 @@ constexpr qint64 CORRELATED_SHARE_DIVISOR = 8;
 const char* const CAPTURE_TIME_INDEX = "image_capture_time";
 // What sorting one matching row costs against stepping over one row of the order's index.
 constexpr qint64 SORT_COST = 4;
+// What reading a row costs against stepping over one entry of an index.
+constexpr double ROW_READ_COST = 2;
+// A walk that passes more rows than this tests a set of rows built once rather than one lookup
+// per row (Filter::walked_far).
+constexpr double FAR_WALK_ROWS = 20000;
 
 // SQLite's LIKE folds the case of the ASCII letters alone, as its lower() does, so for a
 // lower-cased text t "x LIKE '%t%'" keeps the rows of "instr(lower(x),t)>0", at a fraction of
@@ -321,6 +327,7 @@ QueryPage Library::query(const QueryOptions& options) const {
         no_position.walked.add(QStringLiteral("(+latitude IS NULL OR +longitude IS NULL)"), {});
         filters.append(no_position);
     }
+    add_tag_filters(db, options, small_share, filters);
     // The local calendar date of a time lies within a day of its UTC date. So for the modified
     // date a bound is also put on the raw time, two days wider than the day, which lets SQLite
     // walk the image_date index; and the local date, which costs a time-zone conversion per row,
@@ -383,7 +390,8 @@ QueryPage Library::query(const QueryOptions& options) const {
                                options.date_from,
                                options.date_to,
                                options.date_field,
-                               options.location}
+                               options.location,
+                               tag_filters_key(options)}
                        .join(u'\u0000');
     if (!near_bounds.isEmpty() && remembered_dates)
         view += u'\u0000' + rows_near_bounds(db, near_bounds, local_dates);
@@ -409,10 +417,14 @@ QueryPage Library::query(const QueryOptions& options) const {
     const qint64 skipped = edge ? 0 : (from_end ? result.total - end : offset);
     // Walking the order's index passes about (skipped + taken) * rows / total rows; sorting
     // the matches found by their filters' indexes handles each match once, at a higher cost.
+    // A walk that tests a tag column reads every row it passes, not only the index's entries.
     const qint64 rows = std::max(rows_estimate, result.total);
+    const bool walk_reads_rows = std::any_of(filters.begin(), filters.end(),
+                                             [](const Filter& filter) { return filter.reads_row; });
+    const double walk_cost = walk_reads_rows ? ROW_READ_COST : 1.0;
     const bool sort_matches = static_cast<double>(SORT_COST) * static_cast<double>(result.total) <
-                              static_cast<double>(skipped + taken) * static_cast<double>(rows) /
-                                  static_cast<double>(result.total);
+                              walk_cost * static_cast<double>(skipped + taken) *
+                                  static_cast<double>(rows) / static_cast<double>(result.total);
     Where page;
     QString source = QStringLiteral("images");
     // Photos are mostly modified when they are taken, so the rows of a range of one of the two
@@ -459,8 +471,15 @@ QueryPage Library::query(const QueryOptions& options) const {
         }
     }
     if (source == QStringLiteral("images")) {
-        for (const Filter& filter : filters)
-            page.add(sort_matches ? filter.counted : filter.walked);
+        const bool far = static_cast<double>(skipped + taken) * static_cast<double>(rows) /
+                             static_cast<double>(result.total) >
+                         FAR_WALK_ROWS;
+        for (const Filter& filter : filters) {
+            if (sort_matches)
+                page.add(filter.counted);
+            else
+                page.add(far && !filter.walked_far.empty() ? filter.walked_far : filter.walked);
+        }
     }
     // The rows beyond a page's edge come in parts that an index can each seek to; the page
     // takes them in turn until it is full.

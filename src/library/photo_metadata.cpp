@@ -36,6 +36,7 @@ namespace {
 
 PhotoMetadata photo_metadata_of(const decoders::ExifFacts& facts) {
     PhotoMetadata result;
+    result.tags = facts.tags;
     if (!facts.found) return result;
     if (facts.capture_text) result.captured = capture_date_of(*facts.capture_text);
     if (!facts.has_position) return result;
@@ -53,8 +54,8 @@ PhotoMetadata photo_metadata_of(const decoders::ExifFacts& facts) {
 
 }  // namespace
 
-PhotoMetadata photo_metadata(const QString& path) {
-    return photo_metadata_of(decoders::codec_module().exif_facts(path));
+PhotoMetadata photo_metadata(const QString& path, const QString& sidecar) {
+    return photo_metadata_of(decoders::codec_module().exif_facts(path, sidecar));
 }
 
 }  // namespace orvane::library

@@ -89,6 +89,8 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small
         // The text alone: its matches are counted already, one per row.
         return filters[0].hits;
     }
+    if (filters.size() == 1 && !filters[0].alone_count.isEmpty())
+        return single_integer(db, filters[0].alone_count, filters[0].alone_parameters);
     if (filters.size() == 1 && filters[0].kind == Filter::Kind::Folder)
         return count_subtree(db, filters[0].ranges, small_share);
     // A text tested row by row beside a filter whose index holds the path: the rows that the
@@ -118,7 +120,8 @@ qint64 count_matching(Connection& db, const QList<Filter>& filters, qint64 small
                               on_index.parameters + on_rows.parameters);
     }
     Where where;
-    for (const Filter& filter : filters) where.add(filter.counted);
+    for (const Filter& filter : filters)
+        where.add(filter.tested_in_counts ? filter.walked : filter.counted);
     return single_integer(db, QStringLiteral("SELECT count(*) FROM images WHERE ") + where.text(),
                           where.parameters);
 }

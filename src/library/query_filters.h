@@ -64,6 +64,16 @@ struct Filter {
     qint64 hits = 0;          // Text: the rows holding the text, when known
     bool hits_known = false;  // Text: `hits` is the number of rows the text alone keeps
     FolderRanges ranges{};    // Folder
+    // A statement that counts this filter's rows when it is the only filter (from a table of
+    // its own, without reading `images`); empty when the general count serves.
+    QString alone_count{};
+    QVariantList alone_parameters{};
+    // Beside other filters, a count tests this one's walked form on the rows they find.
+    bool tested_in_counts = false;
+    // The walked form for a long walk, when another one suits it better (empty otherwise).
+    Where walked_far{};
+    // The walked test reads a column that no order's index holds.
+    bool reads_row = false;
 };
 
 // The count of the rows that all filters keep.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace orvane::library {
@@ -20,6 +21,15 @@ struct QueryOptions {
     QString date_to{};                                // YYYY-MM-DD, inclusive
     QString date_field = QStringLiteral("modified");  // or "capture"
     QString location{};                               // "gps", "no-gps" or empty
+    int min_rating = 0;                               // 1 to 5: at least that many stars
+    bool rejected = false;                            // rejected photos only
+    QStringList keywords{};                           // any of them (ASCII letter case aside)
+    QString camera{};                                 // exactly, as the catalogue names it
+    QString lens{};
+    int iso_min = 0;                                  // inclusive; 0: no bound
+    int iso_max = 0;
+    double focal_min = 0;                             // millimetres, inclusive; 0: no bound
+    double focal_max = 0;
 };
 
 // One catalogue row: every column of `images` by name; NULL columns are invalid QVariants.

@@ -5,6 +5,7 @@
 #include "library/file_system.h"
 #include "library/fingerprint_pass.h"
 #include "library/folder_lister.h"
+#include "library/keyword_store.h"
 #include "library/library_error.h"
 #include "library/path_forms.h"
 #include "library/schema.h"
@@ -51,6 +52,8 @@ struct Scanner::Statements {
     explicit Statements(Connection& db)
         : folder_rows(db.prepare(IS_WIN ? FOLDER_ROWS_WITH_NAME : FOLDER_ROWS)),
           upsert(db.prepare(UPSERT_IMAGE)),
+          update_tags(db.prepare(UPDATE_TAGS)),
+          keywords(db),
           touch(db.prepare("UPDATE images SET seen=? WHERE path=?")),
           stamp_rows(db.prepare(stamp_rows_sql())),
           prune(db.prepare("DELETE FROM images WHERE folder=? AND seen<>?")),
@@ -58,15 +61,17 @@ struct Scanner::Statements {
     // The rows of one folder keyed by the last part of their path: the path's characters after
     // the folder and, unless the folder ends with one, its separator (?2 is 1 or 2).
     // Where names fold case, an unchanged file may still need its row written with the listed
-    // name, and then with the stored metadata.
+    // name (and its metadata read again).
     static constexpr const char* FOLDER_ROWS =
-        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read FROM images "
-        "WHERE folder=?1";
+        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read,sidecar_size,"
+        "sidecar_mtime FROM images WHERE folder=?1";
     static constexpr const char* FOLDER_ROWS_WITH_NAME =
-        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read,name,captured,"
-        "latitude,longitude FROM images WHERE folder=?1";
+        "SELECT substr(path,length(folder)+?2),size,mtime,metadata_read,sidecar_size,"
+        "sidecar_mtime,name FROM images WHERE folder=?1";
     Statement folder_rows;
     Statement upsert;
+    Statement update_tags;
+    KeywordStore keywords;
     Statement touch;
     Statement stamp_rows;
     Statement prune;
@@ -162,12 +167,12 @@ void Scanner::load_known_rows() {
     Statement& select = statements_->folder_rows;
     select.bind(1, folder_).bind(2, folder_.endsWith(separator()) ? 1 : 2);
     while (select.step()) {
-        FolderRows::Row row{select.integer(1), select.integer(2), select.integer(3) != 0, {}, {}};
-        if constexpr (IS_WIN) {
-            row.name = select.text(4);
-            row.metadata = PhotoMetadata{select.optional_text(5), select.optional_real(6),
-                                         select.optional_real(7)};
-        }
+        const qint64 read = select.integer(3);
+        FolderRows::Row row{
+            select.integer(1), select.integer(2), read != 0, read >= TAGS_READ, {}, {}, {}};
+        if (!select.is_null(4)) row.sidecar_size = select.integer(4);
+        if (!select.is_null(5)) row.sidecar_mtime = select.integer(5);
+        if constexpr (IS_WIN) row.name = select.text(6);
         known_.add(select.utf8_view(0), std::move(row));
     }
     select.reset();
@@ -198,18 +203,36 @@ Scanner::FileOutcome Scanner::handle_file(const ListedFile& file) {
 
     if (!known_loaded_) load_known_rows();
     const FolderRows::Row* known = known_.find(file.key);
-    const bool unchanged = known && known->metadata_read && known->size == file.status.size &&
+    const bool same_file = known && known->metadata_read && known->size == file.status.size &&
                            known->mtime == file.status.mtime_ns;
+    // A sidecar that appeared, changed or went away changes what the photo's tags are.
+    const bool has_sidecar = !file.sidecar.isEmpty();
+    const std::optional<qint64> sidecar_size =
+        has_sidecar ? std::optional<qint64>(file.sidecar_status.size) : std::nullopt;
+    const std::optional<qint64> sidecar_mtime =
+        has_sidecar ? std::optional<qint64>(file.sidecar_status.mtime_ns) : std::nullopt;
+    const bool same_tags = same_file && known->tags_read && known->sidecar_size == sidecar_size &&
+                           known->sidecar_mtime == sidecar_mtime;
     ++count_;
-    if (unchanged && (!IS_WIN || known->name == file.name)) {
+    if (same_tags && (!IS_WIN || known->name == file.name)) {
         // The full write would store exactly what the row holds already, but the stamp.
         unchanged_ << child_of(folder_, QString::fromStdString(file.key));
     } else {
-        // An unchanged file whose name changed case (Windows) keeps its metadata.
         const QString path = child_of(folder_, QString::fromStdString(file.key));
-        batch_.push_back(PendingRow{path, folder_, file.name, stored_ext(file.name),
-                                    file.status.size, file.status.mtime_ns,
-                                    unchanged ? known->metadata : photo_metadata(path)});
+        PendingRow row{
+            path,
+            folder_,
+            file.name,
+            stored_ext(file.name),
+            file.status.size,
+            file.status.mtime_ns,
+            photo_metadata(path, has_sidecar ? child_of(folder_, file.sidecar) : QString()),
+            sidecar_size,
+            sidecar_mtime};
+        // An unchanged file whose name changed case (Windows) gets its whole row written.
+        row.tags_only = same_file && (!IS_WIN || known->name == file.name);
+        row.new_row = known == nullptr;
+        batch_.push_back(std::move(row));
     }
     if (count_ % BATCH_SIZE == 0) flush();
     return FileOutcome::Catalogued;
@@ -272,12 +295,40 @@ void Scanner::write_pending() {
     // that they stay usable through a scan that writes many rows (a first scan).
     if (!batch_.empty()) ShortTexts::keep_up(*db_);
     Statement& upsert = statements_->upsert;
+    Statement& update_tags = statements_->update_tags;
     for (const PendingRow& row : batch_) {
-        upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);
-        upsert.bind(5, row.size).bind(6, row.mtime).bind(7, stamp_);
-        upsert.bind(8, row.metadata.captured).bind(9, row.metadata.latitude);
-        upsert.bind(10, row.metadata.longitude);
-        upsert.run();
+        const decoders::PhotoTags& tags = row.metadata.tags;
+        Statement& write = row.tags_only ? update_tags : upsert;
+        int next = 1;
+        if (row.tags_only) {
+            write.bind(next++, stamp_);
+        } else {
+            upsert.bind(1, row.path).bind(2, row.folder).bind(3, row.name).bind(4, row.ext);
+            upsert.bind(5, row.size).bind(6, row.mtime).bind(7, stamp_);
+            upsert.bind(8, row.metadata.captured).bind(9, row.metadata.latitude);
+            upsert.bind(10, row.metadata.longitude);
+            next = 11;
+        }
+        const QVariantList values = {static_cast<qint64>(tags.rating.value_or(0)),
+                                     tags.camera ? QVariant(*tags.camera) : QVariant(),
+                                     tags.lens ? QVariant(*tags.lens) : QVariant(),
+                                     tags.focal_length ? QVariant(*tags.focal_length) : QVariant(),
+                                     tags.aperture ? QVariant(*tags.aperture) : QVariant(),
+                                     tags.exposure ? QVariant(*tags.exposure) : QVariant(),
+                                     tags.iso ? QVariant(*tags.iso) : QVariant(),
+                                     row.sidecar_size ? QVariant(*row.sidecar_size) : QVariant(),
+                                     row.sidecar_mtime ? QVariant(*row.sidecar_mtime) : QVariant()};
+        for (const QVariant& value : values) write.bind(next++, value);
+        if (row.tags_only) write.bind(next, row.path);
+        const qint64 id = write.step() ? write.integer(0) : -1;
+        write.reset();
+        // A new row has no keywords to clear: its id is new, or that of a removed row, whose
+        // keywords went with it.
+        if (id < 0 || (row.new_row && tags.keywords.isEmpty())) continue;
+        if (row.new_row)
+            statements_->keywords.add(id, tags.keywords);
+        else
+            statements_->keywords.replace(id, tags.keywords);
     }
     Statement& stamp_rows = statements_->stamp_rows;
     for (qsizetype first = 0; first < unchanged_.size(); first += BATCH_SIZE) {

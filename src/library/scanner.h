@@ -45,6 +45,12 @@ class Scanner {
         qint64 size;
         qint64 mtime;
         PhotoMetadata metadata;
+        std::optional<qint64> sidecar_size;
+        std::optional<qint64> sidecar_mtime;
+        // The file is as its row holds it, but its tags are to be read (a row of an older
+        // version, or a sidecar that changed): only the tags are written, through UPDATE_TAGS.
+        bool tags_only = false;
+        bool new_row = false;  // no row held the path: no keywords to clear
     };
     struct Statements;
 

@@ -23,7 +23,44 @@ inline constexpr AddedColumn ADDED_COLUMNS[] = {
     {"latitude", "REAL"},
     {"longitude", "REAL"},
     {"metadata_read", "INTEGER NOT NULL DEFAULT 0"},
+    {"rating", "INTEGER NOT NULL DEFAULT 0"},
+    {"camera", "TEXT"},
+    {"lens", "TEXT"},
+    {"focal_length", "REAL"},
+    {"aperture", "REAL"},
+    {"exposure", "REAL"},
+    {"iso", "INTEGER"},
+    {"sidecar_size", "INTEGER"},
+    {"sidecar_mtime", "INTEGER"},
 };
+
+// metadata_read: 0 nothing read yet, 1 the capture date and position (older versions write 1),
+// TAGS_READ the tags too. A row below TAGS_READ gets its file read again by the next scan.
+inline constexpr int TAGS_READ = 2;
+
+// The photos' keywords, normalised: one row per keyword text (letter case of ASCII aside) and one
+// per photo holding it. Triggers drop a photo's keywords with its row, whoever deletes it, and
+// count every change of them among the changes that can alter a query's result. Older versions
+// leave the tables alone.
+inline constexpr const char* KEYWORD_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS keywords(id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE "
+    "COLLATE NOCASE);\n"
+    "CREATE TABLE IF NOT EXISTS image_keywords(image INTEGER NOT NULL, keyword INTEGER NOT NULL,\n"
+    "  PRIMARY KEY(image,keyword)) WITHOUT ROWID;\n"
+    "CREATE INDEX IF NOT EXISTS image_keywords_by_keyword ON image_keywords(keyword,image);\n"
+    "CREATE TRIGGER IF NOT EXISTS image_keywords_forget AFTER DELETE ON images BEGIN\n"
+    "  DELETE FROM image_keywords WHERE image=old.rowid;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_keywords_insert AFTER INSERT ON image_keywords BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_keywords_delete AFTER DELETE ON image_keywords BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS image_changes_tags AFTER UPDATE OF\n"
+    "  rating,camera,lens,focal_length,aperture,exposure,iso ON images BEGIN\n"
+    "  UPDATE image_changes SET count=count+1;\n"
+    "END;\n";
 
 inline constexpr const char* CAPTURE_INDEX =
     "CREATE INDEX IF NOT EXISTS image_capture ON images(captured)";
@@ -195,14 +232,41 @@ inline constexpr const char* SHORT_TEXT_CHANGES =
     "END;\n";
 
 // The one statement that writes a file's row. Parameters: path, folder, name, ext, size, mtime,
-// seen, captured, latitude, longitude. `favorite` is never written, so it survives rescans.
+// seen, captured, latitude, longitude, rating, camera, lens, focal_length, aperture, exposure,
+// iso, sidecar_size, sidecar_mtime (a rating left NULL is none). `favorite` is never written, so
+// it survives rescans. Gives the row's id.
 inline constexpr const char* UPSERT_IMAGE =
     "INSERT INTO images(path,folder,name,ext,size,mtime,seen,captured,latitude,longitude,"
+    "rating,camera,lens,focal_length,aperture,exposure,iso,sidecar_size,sidecar_mtime,"
     "metadata_read)\n"
-    "    VALUES(?,?,?,?,?,?,?,?,?,?,1) ON CONFLICT(path) DO UPDATE SET\n"
+    "    VALUES(?,?,?,?,?,?,?,?,?,?,ifnull(?,0),?,?,?,?,?,?,?,?,2) ON CONFLICT(path) DO UPDATE "
+    "SET\n"
     "    folder=excluded.folder,name=excluded.name,ext=excluded.ext,size=excluded.size,"
     "mtime=excluded.mtime,\n"
     "    seen=excluded.seen,captured=excluded.captured,latitude=excluded.latitude,"
-    "longitude=excluded.longitude,metadata_read=1";
+    "longitude=excluded.longitude,\n"
+    "    rating=excluded.rating,camera=excluded.camera,lens=excluded.lens,"
+    "focal_length=excluded.focal_length,aperture=excluded.aperture,exposure=excluded.exposure,"
+    "iso=excluded.iso,sidecar_size=excluded.sidecar_size,sidecar_mtime=excluded.sidecar_mtime,"
+    "metadata_read=2\n"
+    "    RETURNING rowid";
+
+// The tags of a row whose file is unchanged but whose tags were not read (a row of an older
+// version) or whose sidecar changed. Parameters: seen, rating, camera, lens, focal_length,
+// aperture, exposure, iso, sidecar_size, sidecar_mtime, path. Gives the row's id.
+inline constexpr const char* UPDATE_TAGS =
+    "UPDATE images SET seen=?,rating=?,camera=?,lens=?,focal_length=?,aperture=?,exposure=?,"
+    "iso=?,sidecar_size=?,sidecar_mtime=?,metadata_read=2 WHERE path=? RETURNING rowid";
+
+// Indexes that find the rows of a tag filter. Each holds only the rows that have the tag (most
+// photos have no rating), so that writing a row without it costs them nothing; a rating filter
+// names the partial index's condition so that SQLite may use it.
+inline constexpr const char* TAG_INDEXES =
+    "CREATE INDEX IF NOT EXISTS image_rating ON images(rating) WHERE rating<>0;\n"
+    "CREATE INDEX IF NOT EXISTS image_camera ON images(camera) WHERE camera IS NOT NULL;\n"
+    "CREATE INDEX IF NOT EXISTS image_lens ON images(lens) WHERE lens IS NOT NULL;\n"
+    "CREATE INDEX IF NOT EXISTS image_iso ON images(iso) WHERE iso IS NOT NULL;\n"
+    "CREATE INDEX IF NOT EXISTS image_focal ON images(focal_length) WHERE focal_length IS NOT "
+    "NULL;\n";
 
 }  // namespace orvane::library

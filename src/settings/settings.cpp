@@ -177,6 +177,7 @@ const QMap<QString, QVariant> DEFAULTS = {
     {QStringLiteral("sort_desc"), false},
     {QStringLiteral("recent"), QVariantList{}},
     {QStringLiteral("gallery_card_width"), 220},
+    {QStringLiteral("tags_write_to"), QStringLiteral("arquivo")},
 };
 
 QString list_to_json(const QVariantList& list) {

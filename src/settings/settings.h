@@ -13,7 +13,9 @@ namespace orvane::viewer {
 //   wheel_zooms true, upscale_small false, background "escuro", checker_alpha true,
 //   slide_interval 4, wrap true, raw_full false, single_instance true, check_updates true,
 //   confirm_delete true, confirm_overwrite true, show_thumbs true, show_info false,
-//   sort_key "nome", sort_desc false, recent [] (list of text), gallery_card_width 220.
+//   sort_key "nome", sort_desc false, recent [] (list of text), gallery_card_width 220,
+//   tags_write_to "arquivo" (where ratings and keywords are written: "arquivo" into the photo
+//   where its format allows, "xmp" always into the XMP file beside it).
 // Keys outside the table ("resume_after_update", "geometry") go through the same file untyped.
 extern const QMap<QString, QVariant> DEFAULTS;
 

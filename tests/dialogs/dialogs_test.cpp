@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,12 +20,14 @@
 
 #include "decoders/format_registry.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/keyword_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "settings/settings.h"
 #include "theme/palette.h"
 #include "theme/style_sheet.h"
 
 using orvane::dialogs::AboutDialog;
+using orvane::dialogs::KeywordDialog;
 using orvane::dialogs::SettingsDialog;
 using orvane::viewer::Settings;
 
@@ -90,6 +95,7 @@ TEST_F(SettingsDialogTest, ApplyWritesEveryControl) {
                            dialog.single_window, dialog.confirm_delete, dialog.check_updates})
         box->setChecked(!box->isChecked());
     dialog.slide_time->setValue(33);
+    dialog.tags_target->setCurrentIndex(1);
     dialog.apply();
     EXPECT_FALSE(store.get_bool("wheel_zooms"));
     EXPECT_EQ(store.get_string("background"), "branco");
@@ -101,6 +107,31 @@ TEST_F(SettingsDialogTest, ApplyWritesEveryControl) {
     EXPECT_FALSE(store.get_bool("single_instance"));
     EXPECT_FALSE(store.get_bool("confirm_delete"));
     EXPECT_FALSE(store.get_bool("check_updates"));
+    EXPECT_EQ(store.get_string("tags_write_to"), "xmp");
+}
+
+// Where ratings and keywords go: the two choices, the stored one shown, an unknown value shown
+// and saved as the default.
+TEST_F(SettingsDialogTest, TagTargetShowsTheStoredChoice) {
+    struct Case {
+        QVariant stored;
+        QString shown, saved;
+    };
+    for (const Case& c :
+         {Case{QVariant(), "no arquivo", "arquivo"}, Case{"xmp", "arquivo .xmp ao lado", "xmp"},
+          Case{"arquivo", "no arquivo", "arquivo"}, Case{"nuvem", "no arquivo", "arquivo"}}) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            store.set("tags_write_to", c.stored);
+        else
+            store.q.remove("tags_write_to");
+        SettingsDialog dialog(store, {});
+        ASSERT_EQ(dialog.tags_target->count(), 2);
+        EXPECT_EQ(dialog.tags_target->itemText(1), "arquivo .xmp ao lado");
+        EXPECT_EQ(dialog.tags_target->currentText(), c.shown);
+        dialog.apply();
+        EXPECT_EQ(store.get_string("tags_write_to"), c.saved);
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelAfterTheDefaultViewerButtonWritesNoSetting) {
@@ -218,6 +249,56 @@ TEST_F(StyledDialogs, BothDialogsFitTheScreenAndScrollRatherThanOverlap) {
         EXPECT_LE(dialog->height(), 280);
         expect_apart(*dialog);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The keyword dialog edits a list: entries are trimmed, split at commas and kept once; removal
+// takes the selected ones; what is typed but not added counts on "Salvar".
+TEST(KeywordDialogTest, EditsTheListAsTyped) {
+    KeywordDialog dialog("foto.jpg", {"praia", "sol"}, {"Recife", "praia", "mar"});
+    EXPECT_EQ(dialog.windowTitle(), "Palavras-chave — foto.jpg");
+    struct Step {
+        QString typed;
+        QStringList after;
+    };
+    for (const Step& step : {Step{" mar ", {"praia", "sol", "mar"}},
+                             Step{"céu, ,praia, Recife", {"praia", "sol", "mar", "céu", "Recife"}},
+                             Step{"", {"praia", "sol", "mar", "céu", "Recife"}}}) {
+        SCOPED_TRACE(step.typed.toStdString());
+        dialog.entry->setText(step.typed);
+        dialog.add_entered();
+        EXPECT_EQ(dialog.keywords(), step.after);
+        EXPECT_TRUE(dialog.entry->text().isEmpty());
+    }
+    EXPECT_FALSE(dialog.remove_button->isEnabled());
+    dialog.list->item(0)->setSelected(true);
+    dialog.list->item(3)->setSelected(true);
+    EXPECT_TRUE(dialog.remove_button->isEnabled());
+    dialog.remove_button->click();
+    EXPECT_EQ(dialog.keywords(), (QStringList{"sol", "mar", "Recife"}));
+
+    dialog.entry->setText("areia");
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    box->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.keywords(), (QStringList{"sol", "mar", "Recife", "areia"}));
+}
+
+TEST(KeywordDialogTest, CompletesFromTheSuggestionsInAnyCase) {
+    KeywordDialog dialog("foto.jpg", {}, {"Recife", "praia", "Praia Grande"});
+    QCompleter* completer = dialog.entry->completer();
+    ASSERT_NE(completer, nullptr);
+    completer->setCompletionPrefix("prai");
+    QStringList offered;
+    for (int i = 0; completer->setCurrentRow(i); ++i)
+        offered.append(completer->currentCompletion());
+    EXPECT_EQ(offered, (QStringList{"praia", "Praia Grande"}));
+    completer->setCompletionPrefix("cif");  // inside a word
+    EXPECT_EQ(completer->completionCount(), 1);
 }
 
 }  // namespace

@@ -6,8 +6,21 @@
 namespace orvane::decoders {
 namespace {
 
-void on_eval(VipsImage* image, VipsProgress*, gpointer flag) {
-    if (static_cast<const std::atomic<bool>*>(flag)->load()) vips_image_set_kill(image, TRUE);
+// The flag a cancellable stage checks, held for as long as the stage's image lives.
+void release_flag(VipsImage*, gpointer flag) {
+    delete static_cast<CancelFlag*>(flag);
+}
+
+// Passes its input's pixels through, and fails each piece asked for once the decode is given up.
+// The failure happens on the worker that computes the piece, which then stops by itself.
+int pass_unless_cancelled(VipsRegion* out, void* seq, void*, void* flag, gboolean*) {
+    auto* in = static_cast<VipsRegion*>(seq);
+    if ((*static_cast<CancelFlag*>(flag))->load()) {
+        vips_error("decode", "%s", "decodificação abandonada");
+        return -1;
+    }
+    if (vips_region_prepare(in, &out->valid)) return -1;
+    return vips_region_region(out, in, &out->valid, out->valid.left, out->valid.top);
 }
 
 // True when the line names a file by path and that file is not the one being decoded.
@@ -19,13 +32,20 @@ bool names_another_file(const QString& line, const QString& own_name) {
 
 }  // namespace
 
-void stop_when_cancelled(VipsImage* image) {
+vips::VImage stop_when_cancelled(const vips::VImage& image) {
     const CancelFlag& decoding_cancel = DecodingScope::current_cancel();
-    if (!decoding_cancel || !image) return;
-    vips_image_set_progress(image, TRUE);
-    g_signal_connect(image, "eval", G_CALLBACK(on_eval),
-                     const_cast<std::atomic<bool>*>(decoding_cancel.get()));
-    if (decoding_cancel->load()) vips_image_set_kill(image, TRUE);
+    if (!decoding_cancel) return image;
+    VipsImage* in = image.get_image();
+    VipsImage* out = vips_image_new();
+    vips::VImage result(out, vips::STEAL);
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_ANY, in, nullptr)) throw vips::VError();
+    g_object_ref(in);
+    vips_object_local(out, in);
+    auto* flag = new CancelFlag(decoding_cancel);
+    g_signal_connect(out, "close", G_CALLBACK(release_flag), flag);
+    if (vips_image_generate(out, vips_start_one, pass_unless_cancelled, vips_stop_one, in, flag))
+        throw vips::VError();
+    return result;
 }
 
 QString one_line(const QString& text) {

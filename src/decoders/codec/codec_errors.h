@@ -10,9 +10,10 @@ namespace orvane::decoders {
 // libvips keeps one error buffer for the whole process: a failure on one thread can carry the
 // lines another thread's failure left there. These helpers make each decode's text its own.
 
-// Makes libvips stop computing the image (its kill flag, checked as it reports progress) as soon
-// as this thread's decode is given up. The image must not outlive the scope.
-void stop_when_cancelled(VipsImage* image);
+// The image, whose pieces fail as soon as this thread's decode is given up, so that libvips stops
+// computing it. The failure is raised where the piece is computed, not through libvips' kill flag:
+// a pool that stops on the kill flag can abort the process (see initialize_codec_library).
+vips::VImage stop_when_cancelled(const vips::VImage& image);
 
 // The text of a libvips failure as one line: the buffer's lines that name another file than the
 // one this thread decodes are left out, the rest joined with "; ". Empties the buffer.

@@ -39,6 +39,14 @@ void initialize_codec_library() {
             vips_cache_set_max(0);
             vips_cache_set_max_mem(0);
             vips_cache_set_max_files(0);
+            // One worker per computation, whatever VIPS_CONCURRENCY says. This libvips' pool
+            // takes its result before its last workers finish (a failing last piece then reads
+            // as a success with pixels never written), and marks itself stopped without the lock
+            // a working thread holds between its check and its assertion of that mark (the
+            // process aborts when a computation fails while another worker takes a piece). With
+            // one worker a piece is done before the pool hears of it, and a failure stops that
+            // worker before it takes another. Decodes of different files still run in parallel.
+            vips_concurrency_set(1);
             vips_block_untrusted_set(FALSE);
             keep_tiff_handlers_safe();
             TiffErrorWatch::install();

@@ -74,6 +74,9 @@ void route_library_messages() {
         const auto levels =
             static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
         g_log_set_handler("VIPS", levels, glib_message, nullptr);
+        // libvips sets its operations' properties through GObject, which reports a value out of
+        // range (a width a file declares, say) under its own domain.
+        g_log_set_handler("GLib-GObject", levels, glib_message, nullptr);
         previous_qt_handler = qInstallMessageHandler(qt_message);
     });
 }

@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include "decoders/codec/declared_data.h"
+#include "decoders/codec/gif_reader.h"
 
 #include "decoders/decode_budget.h"
 #include "decoders/load_error.h"
@@ -16,13 +17,18 @@ namespace orvane::decoders {
 // The last resort: Qt's own image reader, EXIF orientation applied by Qt, the image kept in the
 // format Qt gives it, without colour management. The size the header declares is held to the
 // display limit like every other reader's: reduced while reading where Qt's reader can, refused
-// before anything is allocated where it cannot.
+// before anything is allocated where it cannot. A GIF is left to our own reader, which refuses one
+// whose first frame is cut: Qt's shows such a frame as far as it goes, the rest left blank.
 void load_qt(Decoded& record, const DecodeOptions&) {
     {
         QFile file(record.path);
-        if (file.open(QIODevice::ReadOnly) &&
-            declared_data_missing(file.read(1 << 16), file.size()))
-            throw LoadError(QStringLiteral("arquivo truncado"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray head = file.read(1 << 16);
+            if (declared_data_missing(head, file.size()))
+                throw LoadError(QStringLiteral("arquivo truncado"));
+            if (looks_like_gif(head))
+                throw LoadError(QStringLiteral("GIF fica com o leitor próprio"));
+        }
     }
     QImageReader reader(record.path);
     reader.setAutoTransform(true);

@@ -2,7 +2,15 @@
 
 #include <cmath>
 
+#include <exiv2/exiv2.hpp>
+
+#include <QFile>
+
+#include "base/log.h"
+#include "base/regular_file.h"
 #include "decoders/metadata/exif_reader.h"
+#include "decoders/metadata/heif_exif.h"
+#include "decoders/metadata/photo_tags_reader.h"
 
 namespace orvane::decoders {
 namespace {
@@ -38,11 +46,47 @@ std::optional<double> coordinate(const ExifReader& exif, const char* key, const 
     return value;
 }
 
+// The file's EXIF block and its tags, read in one opening.
+std::optional<ExifReader> read_file(const QString& path, PhotoTags& tags) {
+    if (!app::is_regular_file(path)) return std::nullopt;
+    initialize_exiv2();
+    std::optional<ExifReader> found;
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get()) return std::nullopt;
+        try {
+            image->readMetadata();
+        } catch (const std::exception& error) {
+            // What was read before the fault is kept.
+            static const app::Logger log(QStringLiteral("orvanephotos.metadata"));
+            log.warning(QStringLiteral("Metadados lidos em parte: %1: %2")
+                            .arg(path, QString::fromUtf8(error.what())));
+        }
+        if (image->xmpData().empty() && !image->xmpPacket().empty()) {
+            static const app::Logger log(QStringLiteral("orvanephotos.metadata"));
+            log.warning(QStringLiteral("XMP malformado ignorado: ") + path);
+        }
+        tags = read_photo_tags(image->exifData(), image->xmpData(), image->iptcData());
+        found = ExifReader::from_data(image->exifData());
+    } catch (const std::exception&) {
+        found.reset();
+    }
+    if (found && !found->empty()) return found;
+    // Exiv2 misses the EXIF block of some HEIF files (those tagged after they were made, for
+    // one); libheif finds what the container holds for its primary image.
+    if (const std::optional<QByteArray> block = heif_exif_block(path)) {
+        std::optional<ExifReader> from_container = ExifReader::from_blob(*block);
+        if (from_container && !from_container->empty()) return from_container;
+    }
+    return found;
+}
+
 }  // namespace
 
-ExifFacts read_exif_facts(const QString& path) {
+ExifFacts read_exif_facts(const QString& path, const QString& sidecar) {
     ExifFacts facts;
-    const std::optional<ExifReader> exif = ExifReader::from_file(path);
+    const std::optional<ExifReader> exif = read_file(path, facts.tags);
+    if (!sidecar.isEmpty()) facts.tags.overlay(read_sidecar_tags(sidecar));
     if (!exif) return facts;
     facts.found = true;
     facts.capture_text = capture_text(*exif);

@@ -55,6 +55,10 @@ std::optional<ExifReader> ExifReader::from_blob(const QByteArray& blob) {
     }
 }
 
+ExifReader ExifReader::from_data(const Exiv2::ExifData& data) {
+    return ExifReader(std::make_shared<Exiv2::ExifData>(data));
+}
+
 std::optional<ExifReader> ExifReader::from_file(const QString& path) {
     if (!app::is_regular_file(path)) return std::nullopt;
     initialize_exiv2();

@@ -18,6 +18,8 @@ class ExifReader {
 public:
     // A block as codecs hand it over, with or without the leading "Exif\0\0".
     static std::optional<ExifReader> from_blob(const QByteArray& blob);
+    // A block that a caller has read with the rest of the file's metadata.
+    static ExifReader from_data(const Exiv2::ExifData& data);
     // Reads only the metadata of an image file (no pixels); HEIF/AVIF/CR3 included.
     static std::optional<ExifReader> from_file(const QString& path);
 

@@ -1,21 +1,11 @@
 #pragma once
 
-#include <optional>
-
-#include <QString>
-#include <QtGlobal>
+// The file stamp lives in the bottom layer, where the writers below the viewer reach it too.
+#include "base/file_stamp.h"
 
 namespace orvane::viewer {
 
-// What identifies one version of a file on disk: modification time in nanoseconds and size in
-// bytes, following symbolic links.
-struct FileStamp {
-    qint64 mtime_ns = 0;
-    qint64 size = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of path now, or nothing when its status cannot be read (missing, no permission).
-std::optional<FileStamp> file_stamp(const QString& path);
+using app::file_stamp;
+using app::FileStamp;
 
 }  // namespace orvane::viewer

@@ -9,6 +9,7 @@
 
 #include "theme/icons.h"
 #include "viewer/browsing/file_order.h"
+#include "viewer/panels/tags_block.h"
 #include "viewer/panels/value_label.h"
 
 namespace orvane::viewer {
@@ -80,9 +81,18 @@ void InfoPanel::add_section(const decoders::InfoSection& section) {
 
 void InfoPanel::fill(const decoders::Decoded* record) {
     clear_layout();
+    tags_ = nullptr;
     if (!record) {
         info_layout_->addStretch(1);
         return;
+    }
+    if (record->ok()) {
+        // Hidden until the tags of the file are read.
+        tags_ = new TagsBlock(widget());
+        tags_->hide();
+        connect(tags_, &TagsBlock::ratingChosen, this, &InfoPanel::ratingChosen);
+        connect(tags_, &TagsBlock::keywordsRequested, this, &InfoPanel::keywordsRequested);
+        info_layout_->addWidget(tags_);
     }
     if (record->info.empty()) {
         add_section(
@@ -106,6 +116,12 @@ void InfoPanel::fill(const decoders::Decoded* record) {
         info_layout_->addWidget(time);
     }
     info_layout_->addStretch(1);
+}
+
+void InfoPanel::show_tags(int rating, const QStringList& keywords) {
+    if (!tags_) return;
+    tags_->show_tags(rating, keywords);
+    tags_->show();
 }
 
 }  // namespace orvane::viewer

@@ -39,6 +39,7 @@
 #include "viewer/panels/thumb_strip.h"
 #include "viewer/saving/file_operations.h"
 #include "viewer/saving/image_saver.h"
+#include "viewer/tagging/photo_tagging.h"
 #include "viewer/updates/update_flow.h"
 #include "viewer/window/empty_state.h"
 #include "viewer/window/presentation.h"
@@ -92,16 +93,16 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     actions_ = new ViewerActions(*this);
     menus_ = new ViewerMenus(state_, *this, store, *actions_, *this);
     build_ui();
-    presentation_ = new Presentation(state_, *this, store, *actions_, *topbar_, *canvas_,
-                                     *strip_, *info_panel_, *empty_, *this);
+    presentation_ = new Presentation(state_, *this, store, *actions_, *topbar_, *canvas_, *strip_,
+                                     *info_panel_, *empty_, *this);
     loader_ = new ImageLoader(state_, *this, store, *canvas_, *empty_, *toast_, *strip_,
                               *presentation_, *sig_, *pool_, *anim_timer_, *loading_timer_, *this);
     nav_ = new Navigator(state_, *this, store, *loader_, *watcher_, *this);
     player_ = new PagePlayer(state_, *this, *canvas_, *topbar_, *presentation_, *loader_, *sig_,
                              *pool_, *anim_timer_, *loading_timer_, this);
     updates_ = new UpdateFlow(state_, *this, store, *canvas_, *topbar_, *sig_, *this);
-    fileops_ = new FileOperations(state_, *this, store, *canvas_, *loader_, *strip_,
-                                  *presentation_, *this);
+    fileops_ = new FileOperations(state_, *this, store, *canvas_, *loader_, *strip_, *presentation_,
+                                  *this);
     saver_ = new ImageSaver(state_, *this, store, *canvas_, *loader_, *actions_, *loading_timer_,
                             *rescan_timer_, *this);
     EditHooks edit_hooks;
@@ -122,6 +123,14 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     };
     edit_ = new EditTools(*this, *canvas_, store, std::move(edit_hooks));
     menus_->set_edit_actions({edit_->a_crop, edit_->a_resize, edit_->a_histogram});
+    TagHooks tag_hooks;
+    tag_hooks.record = [this] { return state_.current(); };
+    tag_hooks.toast = [this](const QString& text) { show_toast(text); };
+    tag_hooks.warn = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text);
+    };
+    tagging_ = new PhotoTagging(*this, *info_panel_, store, std::move(tag_hooks));
+    menus_->set_tag_actions(tagging_->rating_actions(), tagging_->a_keywords);
     wire_actions();
 
     connect(sig_, &ViewerSignals::loaded, loader_, &ImageLoader::on_loaded, Qt::QueuedConnection);
@@ -339,6 +348,7 @@ void MainWindow::escape() {
 void MainWindow::update_ui_state() {
     presentation_->update_ui_state();
     if (edit_) edit_->update_state();
+    if (tagging_) tagging_->update_state();
 }
 
 void MainWindow::rebuild_strip() {
@@ -352,6 +362,7 @@ void MainWindow::sync_strip() {
 
 void MainWindow::fill_info(const RecordPtr& record) {
     info_panel_->fill(record.get());
+    if (tagging_) tagging_->show(record);
 }
 
 void MainWindow::refresh_recent() {

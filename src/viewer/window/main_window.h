@@ -20,6 +20,7 @@ class QTimer;
 namespace orvane::viewer {
 
 class EditTools;
+class PhotoTagging;
 class EmptyState;
 class FileOperations;
 class ImageCanvas;
@@ -76,6 +77,7 @@ class MainWindow : public QMainWindow, public WindowHooks {
     ImageSaver* saver() const { return saver_; }
     // Crop, resize and the histogram.
     EditTools* edit() const { return edit_; }
+    PhotoTagging* tagging() const { return tagging_; }
     // The library window, once opened.
     QWidget* gallery() const { return gallery_.data(); }
 
@@ -188,6 +190,7 @@ class MainWindow : public QMainWindow, public WindowHooks {
     FileOperations* fileops_ = nullptr;
     ImageSaver* saver_ = nullptr;
     EditTools* edit_ = nullptr;
+    PhotoTagging* tagging_ = nullptr;
     QPointer<QWidget> gallery_;
 
     bool first_frame_shown_ = false;

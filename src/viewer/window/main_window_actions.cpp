@@ -3,6 +3,7 @@
 #include "viewer/browsing/navigator.h"
 #include "viewer/browsing/page_player.h"
 #include "viewer/canvas/image_canvas.h"
+#include "viewer/tagging/photo_tagging.h"
 #include "viewer/window/main_window.h"
 #include "viewer/window/presentation.h"
 #include "viewer/window/viewer_actions.h"
@@ -34,7 +35,11 @@ void MainWindow::wire_actions() {
     connect(a.a_maximize, &QAction::triggered, this, [this] { toggle_maximized(); });
     connect(a.a_escape, &QAction::triggered, this, [this] { escape(); });
     connect(a.a_slide, &QAction::triggered, this, [this] { toggle_slideshow(); });
-    connect(a.a_info, &QAction::toggled, this, [this](bool on) { presentation_->toggle_info(on); });
+    connect(a.a_info, &QAction::toggled, this, [this](bool on) {
+        presentation_->toggle_info(on);
+        // The panel in view shows the photo's rating and keywords.
+        if (on && tagging_) tagging_->show(state_.current());
+    });
     connect(a.a_thumbs, &QAction::toggled, this,
             [this](bool on) { presentation_->toggle_thumbs(on); });
     connect(a.a_delete, &QAction::triggered, this, [this] { delete_current(); });

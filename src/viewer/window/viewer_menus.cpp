@@ -51,6 +51,11 @@ void ViewerMenus::fill_menu(QMenu* menu, bool full) {
                                     QStringLiteral("Girar e espelhar"));
         turn->addActions({a.a_rot_l, a.a_rot_r, a.a_flip_h, a.a_flip_v});
         menu->addActions(edit_actions_);
+        if (!rating_actions_.isEmpty()) {
+            QMenu* rating = menu->addMenu(QStringLiteral("Classificação"));
+            rating->addActions(rating_actions_);
+        }
+        if (keywords_action_) menu->addAction(keywords_action_);
         menu->addSeparator();
         if (a.a_save->isEnabled()) menu->addAction(a.a_save);
         menu->addActions({a.a_save_as, a.a_print});

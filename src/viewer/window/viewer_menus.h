@@ -33,6 +33,11 @@ class ViewerMenus : public QObject {
     void context_menu(const QPoint& global_pos);
     // The editing actions (crop, resize, histogram), shown after the turns while an image is.
     void set_edit_actions(const QList<QAction*>& actions) { edit_actions_ = actions; }
+    // The rating actions (a submenu "Classificação") and the keyword action.
+    void set_tag_actions(const QList<QAction*>& ratings, QAction* keywords) {
+        rating_actions_ = ratings;
+        keywords_action_ = keywords;
+    }
 
   private:
     const ViewerState& state_;
@@ -41,6 +46,8 @@ class ViewerMenus : public QObject {
     ViewerActions& actions_;
     QWidget& window_;
     QList<QAction*> edit_actions_;
+    QList<QAction*> rating_actions_;
+    QAction* keywords_action_ = nullptr;
 };
 
 }  // namespace orvane::viewer

@@ -39,11 +39,7 @@ const std::map<QString, const char*>& known_cases() {
 
 // Files whose answer may change from run to run for a reason outside this suite's mends.
 const std::map<QString, const char*>& flaky_cases() {
-    static const std::map<QString, const char*> cases = {
-        {QStringLiteral("files/pngsuite/xcsn0g01.png"),
-         "a damaged data checksum is refused only sometimes (the same bytes must give the same "
-         "answer: work of the hostile-input change)"},
-    };
+    static const std::map<QString, const char*> cases = {};
     return cases;
 }
 

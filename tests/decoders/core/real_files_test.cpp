@@ -180,10 +180,19 @@ TEST(Cancel, GivenUpDecodeStops) {
         vips_image_new_from_memory(pixels.data(), pixels.size(), 4000, 4000, 1, VIPS_FORMAT_UCHAR);
     ASSERT_NE(target, nullptr);
     const vips::VImage owner(target, vips::STEAL);
-    stop_when_cancelled(target);
-    flag->store(true);  // given up after the work was armed: the progress report stops it
-    EXPECT_NE(vips_image_write(source.get_image(), target), 0);
+    const vips::VImage watched = stop_when_cancelled(source);
+    flag->store(true);  // given up after the work was armed: the next piece fails
+    EXPECT_NE(vips_image_write(watched.get_image(), target), 0);
     vips_error_clear();
+
+    // Not given up: the same stage passes every pixel through.
+    flag->store(false);
+    const vips::VImage small = vips::VImage::xyz(64, 48).extract_band(0).cast(VIPS_FORMAT_UCHAR);
+    size_t size = 0;
+    void* copied = stop_when_cancelled(small).write_to_memory(&size);
+    ASSERT_EQ(size, 64u * 48u);
+    EXPECT_EQ(static_cast<const unsigned char*>(copied)[47 * 64 + 63], 63);
+    g_free(copied);
 }
 
 QStringList log_lines(const QString& path) {
@@ -200,15 +209,23 @@ TEST(LibraryMessages, GoToTheLogAndNotToTheTerminal) {
     g_log("VIPS", G_LOG_LEVEL_WARNING, "heifload: ignoring nclx profile");
     static const QLoggingCategory imageio("qt.gui.imageio");
     qCWarning(imageio) << "damaged chunk";
+    // What GObject says of a width a file declares beyond an operation's range.
+    try {
+        vips::VImage::black(1, 1).embed(0, 0, 1, 1, vips::VImage::option()->set("width", 0));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
     app::set_log_file({});
     const QStringList lines = log_lines(log_path);
-    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(
         lines[0].contains(QStringLiteral("INFO orvanephotos.decoders: VIPS: heifload: "
                                          "ignoring nclx profile")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("INFO orvanephotos.decoders: damaged chunk")))
         << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("GLib-GObject: value \"0\"")))
+        << lines[2].toStdString();
 }
 
 // Files on which LibRaw (cut sensor data) and libjxl (more than four channels) used to print to

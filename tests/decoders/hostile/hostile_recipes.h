@@ -18,9 +18,17 @@ QByteArray jpeg_headers_only(int width, int height);
 // A PNG of width x height with one byte of its pixel data changed (its chunk's CRC then fails).
 QByteArray damaged_png(int width, int height);
 
+// A PNG of width x height whose pixel data is whole but whose data chunk's CRC is wrong: the
+// fault is only found once the last row is read.
+QByteArray png_wrong_checksum(int width, int height);
+
 // A GIF with a logical screen of screen x screen and `count` frames of frame x frame at (x, y),
 // each of whose pixel data is a single code (an animation of 100 ms frames when count > 1).
 QByteArray gif_frames(int screen, int frame, int x, int y, int count = 1);
+
+// An animation of `count` frames of side x side, each filling the screen with its own colour
+// through real LZW data, cut in the middle of frame `cut_frame`'s data (no cut when negative).
+QByteArray cut_gif(int side, int count, int cut_frame);
 
 // A PNG of width x height, grey at `bits` per pixel, every row zero, compressed for real.
 QByteArray zero_png(int width, int height, int bits);
@@ -37,6 +45,17 @@ QByteArray apng_small_frames(int width, int height, int frames);
 
 // A lossless WebP header declaring width x height, with a few bytes of bitstream.
 QByteArray webp_lossless_header(int width, int height);
+
+// An animated WebP with a canvas of side x side and `frames` frames of 1 x 1 (lossless).
+QByteArray webp_animation(int side, int frames);
+
+// An OpenEXR file of one half-float channel declaring width x height in scan lines, whose offset
+// table points every line at one line cut after a few of its bytes.
+QByteArray exr_header_only(int width, int height);
+
+// The TIFF-based file (a DNG) with every image's width and height in every directory, the raw
+// data's own included, set to width x height.
+QByteArray tiff_sizes_patched(const QByteArray& tiff, quint32 width, quint32 height);
 
 // A Sun raster file cut inside its 32-byte header.
 QByteArray cut_sun_raster();

@@ -49,11 +49,11 @@ TEST(CodecModule, LoadedModuleAnswersEveryOperation) {
     ASSERT_FALSE(thumb.isNull());
     EXPECT_LE(std::max(thumb.width(), thumb.height()), 32);
 
-    const decoders::ExifFacts facts = module.exif_facts(fixture("library/dated_gps.jpg"));
+    const decoders::ExifFacts facts = module.exif_facts(fixture("library/dated_gps.jpg"), {});
     EXPECT_TRUE(facts.found);
     EXPECT_TRUE(facts.capture_text.has_value());
     EXPECT_TRUE(facts.has_position && facts.latitude && facts.longitude);
-    EXPECT_FALSE(module.exif_facts(fixture("library/no_exif.jpg")).capture_text.has_value());
+    EXPECT_FALSE(module.exif_facts(fixture("library/no_exif.jpg"), {}).capture_text.has_value());
 
     QImage red(7, 5, QImage::Format_RGB32);
     red.fill(Qt::red);

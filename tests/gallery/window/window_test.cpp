@@ -18,6 +18,7 @@
 #include "gallery/photo_grid.h"
 #include "gallery/photo_sources_dialog.h"
 #include "gallery/scan_control.h"
+#include "gallery/tag_filters.h"
 #include "gallery_fixture.h"
 #include "gallery_test_support.h"
 #include "library/library.h"
@@ -335,6 +336,21 @@ TEST_F(GalleryTest, AtTheMinimumSizeTheDatePanelAndOneRowOfCardsStayLegible) {
     expect_legible(visible_children(g->filters->parentWidget()));
     expect_legible(visible_children(g->filters));
     expect_legible(visible_children(g->filters->advanced));
+    EXPECT_GE(g->view->viewport()->height(), g->view->gridSize().height());
+}
+
+TEST_F(GalleryTest, AtTheMinimumSizeTheTagPanelAndOneRowOfCardsStayLegible) {
+    make_photos(QStringLiteral("Pictures"), QStringLiteral("f"), 6);
+    catalogue({QStringLiteral("Pictures")});
+    open_gallery();
+    g->show();
+    g->resize(g->minimumSize());
+    g->filters->tags_button->setChecked(true);
+    QTest::qWait(50);
+    ASSERT_TRUE(g->filters->tags->isVisible());
+    expect_legible(visible_children(g->filters->parentWidget()));
+    expect_legible(visible_children(g->filters));
+    expect_legible(visible_children(g->filters->tags));
     EXPECT_GE(g->view->viewport()->height(), g->view->gridSize().height());
 }
 

@@ -66,8 +66,11 @@ TEST_F(CatalogueDatabase, FreshFileHasSchemaWalAndParentFolder) {
     EXPECT_EQ(library.path(), db_path());
     EXPECT_TRUE(QFileInfo::exists(db_path()));
     EXPECT_EQ(column_names(library),
-              QStringList({"path", "folder", "name", "ext", "size", "mtime", "favorite", "seen",
-                           "captured", "latitude", "longitude", "metadata_read"}));
+              QStringList({"path",         "folder",        "name",     "ext",      "size",
+                           "mtime",        "favorite",      "seen",     "captured", "latitude",
+                           "longitude",    "metadata_read", "rating",   "camera",   "lens",
+                           "focal_length", "aperture",      "exposure", "iso",      "sidecar_size",
+                           "sidecar_mtime"}));
     EXPECT_EQ(scalar(library, "PRAGMA journal_mode").toString(), "wal");
     for (const char* index : {"image_date", "image_folder", "image_capture"}) {
         EXPECT_EQ(
@@ -96,8 +99,8 @@ TEST_F(CatalogueDatabase, OldCatalogueGainsColumnsInOrderAndKeepsRows) {
     sqlite3_close(raw);
 
     Library library(db_path());
-    EXPECT_EQ(column_names(library).mid(8),
-              QStringList({"captured", "latitude", "longitude", "metadata_read"}));
+    EXPECT_EQ(column_names(library).mid(8, 5),
+              QStringList({"captured", "latitude", "longitude", "metadata_read", "rating"}));
     EXPECT_EQ(row_count(library), 2);
     EXPECT_EQ(row_count(library, "favorite=1 AND path='/fotos/a.jpg'"), 1);
     EXPECT_EQ(row_count(library, "metadata_read=0 AND captured IS NULL AND latitude IS NULL"), 2);
@@ -260,7 +263,7 @@ TEST_F(CatalogueDatabase, FavouritesSurviveRowRewrites) {
     add_row(library, "/fotos/a.jpg", 10, 100, "1");
     library.favorite("/fotos/a.jpg", true);
     add_row(library, "/fotos/a.jpg", 99, 200, "2");  // a rescan after the file changed
-    EXPECT_EQ(row_count(library, "favorite=1 AND size=99 AND seen='2' AND metadata_read=1"), 1);
+    EXPECT_EQ(row_count(library, "favorite=1 AND size=99 AND seen='2' AND metadata_read=2"), 1);
 }
 
 TEST_F(CatalogueDatabase, FavoriteManySkipsMissingRowsAndEmptyListWritesNothing) {

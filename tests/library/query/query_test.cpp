@@ -77,7 +77,8 @@ TEST_F(Query, DefaultsGiveTheMostRecentPageAndTheTotal) {
     EXPECT_EQ(page.rows[1].value("path").toString(), "/f/349.jpg");
     EXPECT_EQ(page.rows[299].value("path").toString(), "/f/051.jpg");
     const CatalogueRow& first = page.rows[0];
-    EXPECT_EQ(first.keys().size(), 12);
+    EXPECT_EQ(first.keys().size(), 21);
+    EXPECT_EQ(first.value("rating").toInt(), 0);  // the cards' stars
     EXPECT_EQ(first.value("name").toString(), "348.jpg");
     EXPECT_EQ(first.value("folder").toString(), "/f");
     EXPECT_EQ(first.value("mtime").toLongLong(), 174 * NS);
@@ -438,6 +439,44 @@ class QueryEquivalence : public Query {
         }
         if (o.location == "gps") where << "latitude IS NOT NULL AND longitude IS NOT NULL";
         if (o.location == "no-gps") where << "(latitude IS NULL OR longitude IS NULL)";
+        if (o.rejected) where << "rating=-1";
+        if (o.min_rating > 0) {
+            where << "rating>=?";
+            values << o.min_rating;
+        }
+        if (!o.keywords.isEmpty()) {
+            QStringList places;
+            for (const QString& keyword : o.keywords) {
+                // Letter case aside as SQLite's lower() sets it aside: ASCII letters only.
+                places << "lower(?)";
+                values << keyword.trimmed();
+            }
+            where << "EXISTS (SELECT 1 FROM image_keywords ik JOIN keywords k ON k.id=ik.keyword "
+                     "WHERE ik.image=images.rowid AND lower(k.text) IN (" +
+                         places.join(',') + "))";
+        }
+        for (const auto& [column, value] :
+             {std::pair{"camera", o.camera}, std::pair{"lens", o.lens}}) {
+            if (value.isEmpty()) continue;
+            where << QString(column) + "=?";
+            values << value;
+        }
+        if (o.iso_min > 0) {
+            where << "iso>=?";
+            values << o.iso_min;
+        }
+        if (o.iso_max > 0) {
+            where << "iso<=?";
+            values << o.iso_max;
+        }
+        if (o.focal_min > 0) {
+            where << "focal_length>=?";
+            values << o.focal_min;
+        }
+        if (o.focal_max > 0) {
+            where << "focal_length<=?";
+            values << o.focal_max;
+        }
         const QString date = o.date_field == "capture"
                                  ? "captured"
                                  : "date(mtime/1000000000,'unixepoch','localtime')";
@@ -491,6 +530,128 @@ class QueryEquivalence : public Query {
         }
     }
 };
+
+// Ratings, keywords, cameras, lenses, ISO and focal lengths given at random (many rows without
+// them), from a random stream of their own.
+void add_random_tags(const Library& library, std::mt19937& random) {
+    const QStringList cameras = {"Canon EOS R6", "NIKON D750", "Apple iPhone 12"};
+    const QStringList lenses = {"RF24-105mm F4 L IS USM", "NIKKOR Z 85mm f/1.2 S"};
+    const QStringList keywords = {"praia", "Praia", QString::fromUtf8("família"),
+                                  "sol",   "50%",   "a_b"};
+    QStringList paths;
+    {
+        Connection db = library.connect();
+        Statement select = db.prepare("SELECT path FROM images ORDER BY rowid");
+        while (select.step()) paths << select.text(0);
+    }
+    Connection db = library.connect();
+    Statement update =
+        db.prepare("UPDATE images SET rating=?,camera=?,lens=?,iso=?,focal_length=? WHERE path=?");
+    db.begin_write();
+    for (const QString& path : paths) {
+        update.bind(1, static_cast<qint64>(random() % 7) - 1);
+        update.bind(2, random() % 4 ? QVariant(cameras[random() % cameras.size()]) : QVariant());
+        update.bind(3, random() % 3 ? QVariant(lenses[random() % lenses.size()]) : QVariant());
+        update.bind(
+            4, random() % 5 ? QVariant(static_cast<qint64>(100 << (random() % 6))) : QVariant());
+        update.bind(5,
+                    random() % 5 ? QVariant(static_cast<double>(random() % 200) / 2) : QVariant());
+        update.bind(6, path);
+        update.run();
+    }
+    db.commit();
+    for (const QString& path : paths) {
+        QStringList some;
+        for (int i = static_cast<int>(random() % 4); i > 0; --i)
+            some << keywords[random() % keywords.size()];
+        if (!some.isEmpty()) library.add_keywords({path}, some);
+    }
+}
+
+// Every tag filter alone and beside the other filters, in every order, on the first, a middle
+// and the last page, against the plain conditions; and after writes of ratings and keywords,
+// which remembered counts must follow.
+TEST_F(QueryEquivalence, TagFiltersCombinedWithTheOthersGiveThePlainResult) {
+    std::mt19937 random(53);
+    fill(random);
+    std::mt19937 tag_random(59);
+    add_random_tags(library, tag_random);
+    library.build_indexes();
+    const QueryOptions combinations[] = {
+        {.min_rating = 3},
+        {.rejected = true},
+        {.min_rating = 2, .rejected = true},
+        {.keywords = {"praia"}},
+        {.keywords = {QString::fromUtf8("FAMÍLIA"), " sol "}},
+        {.keywords = {"nenhuma"}},
+        {.camera = "Canon EOS R6"},
+        {.lens = "NIKKOR Z 85mm f/1.2 S"},
+        {.iso_min = 400},
+        {.iso_min = 200, .iso_max = 800},
+        {.focal_max = 24},
+        {.focal_min = 35, .focal_max = 85},
+        {.search = "a", .min_rating = 1, .camera = "NIKON D750"},
+        {.search = "praia", .keywords = {"sol"}},
+        {.favorite = true, .rejected = true},
+        {.favorite = true, .keywords = {"50%"}, .iso_max = 1600},
+        {.ext = "png", .lens = "RF24-105mm F4 L IS USM"},
+        {.folder = "/fotos", .min_rating = 4, .focal_min = 10},
+        {.date_from = "2018-11-03", .date_to = "2018-11-05", .keywords = {"a_b"}},
+        {.date_field = "capture", .location = "gps", .min_rating = 1, .iso_min = 100},
+        {.location = "no-gps", .camera = "Apple iPhone 12", .lens = "NIKKOR Z 85mm f/1.2 S"},
+        {.search = "fotos",
+         .favorite = true,
+         .folder = "/fotos",
+         .min_rating = 1,
+         .keywords = {"praia", "sol"},
+         .camera = "Canon EOS R6",
+         .iso_min = 100,
+         .focal_min = 1},
+    };
+    const testing::EnvGuard zone("TZ", "BRT3BRST,M11.1.0/0,M2.3.0/0");
+    tzset();
+    auto compare_all = [&](const char* state) {
+        const Library reader(library.path());
+        const Library* readers[] = {&reader, &library};
+        for (const QueryOptions& combination : combinations) {
+            for (const char* order : {"recent", "name", "size", "capture"}) {
+                QueryOptions o = combination;
+                o.order = order;
+                o.limit = 13;
+                const qint64 pages = (expected(o).second + o.limit - 1) / o.limit;
+                for (const qint64 page : {qint64(0), pages / 2, pages - 1}) {
+                    o.page = std::max<qint64>(page, 0);
+                    SCOPED_TRACE(QString("%1: %2 page %3 of %4, keywords '%5' camera '%6'")
+                                     .arg(state, order)
+                                     .arg(o.page)
+                                     .arg(pages)
+                                     .arg(o.keywords.join(','), o.camera)
+                                     .toStdString());
+                    // A new object, and one that remembers counts and pages across the writes.
+                    expect_plain_result(*readers[order[0] == 'r' ? 0 : 1], o);
+                }
+            }
+        }
+    };
+    compare_all("as filled");
+    library.set_rating({"/fotos/IMG_01.jpg"}, 5);
+    {
+        Connection db = library.connect();
+        db.execute(
+            "UPDATE images SET rating=5 WHERE rowid%3=0; UPDATE images SET camera=NULL "
+            "WHERE rowid%5=0; DELETE FROM images WHERE rowid%13=0");
+    }
+    QStringList some;
+    {
+        Connection db = library.connect();
+        Statement select = db.prepare("SELECT path FROM images WHERE rowid%4=1");
+        while (select.step()) some << select.text(0);
+    }
+    library.add_keywords(some, {"sol"});
+    library.remove_keywords(some.mid(0, some.size() / 2), {"praia"});
+    compare_all("after writes");
+    tzset();
+}
 
 // Texts that the trigram index, the counts and LIKE cannot take as written (half of a surrogate
 // pair anywhere, a NUL) are tested plainly, with or without the index and counts.

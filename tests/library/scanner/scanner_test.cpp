@@ -16,6 +16,7 @@
 #include "../catalogue_test_support.h"
 #include "library/library_error.h"
 #include "library/scanner.h"
+#include "library/schema.h"
 #include "library/short_texts.h"
 #include "support/env_guard.h"
 
@@ -103,7 +104,7 @@ TEST_F(Scan, CataloguesSupportedFilesWithTheirFacts) {
     EXPECT_EQ(column(img, "mtime").toLongLong(), 1625423412123456789LL);
     EXPECT_EQ(column(img, "captured").toString(), "2021-07-04");
     EXPECT_NEAR(column(img, "latitude").toDouble(), -23.55, 1e-9);
-    EXPECT_EQ(column(img, "metadata_read").toInt(), 1);
+    EXPECT_EQ(column(img, "metadata_read").toInt(), TAGS_READ);
     EXPECT_EQ(column(img, "favorite").toInt(), 0);
     const QString seen = column(img, "seen").toString();
     EXPECT_NEAR(seen.toLongLong() / 1000000, before, 60000) << seen.toStdString();
@@ -464,7 +465,7 @@ TEST_F(Scan, RowsFromBeforeTheMetadataColumnsAreReadOnce) {
     }
     scan({root()});
     EXPECT_EQ(column(path("a.jpg"), "captured").toString(), "2021-07-04");
-    EXPECT_EQ(column(path("a.jpg"), "metadata_read").toInt(), 1);
+    EXPECT_EQ(column(path("a.jpg"), "metadata_read").toInt(), TAGS_READ);
 }
 
 TEST_F(Scan, CancelledBeforeStartChangesNothing) {

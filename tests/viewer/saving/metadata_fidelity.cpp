@@ -95,17 +95,24 @@ bool turn_may_change(const QString& key) {
     return group == QLatin1String("IFD1") || tags.contains(tag);
 }
 
-std::optional<QJsonObject> tags_of(const QString& path) {
+// The metadata tags of each file, read by one exiftool run (each run costs the start of a Perl
+// program); nullopt for a file exiftool gave nothing for.
+std::vector<std::optional<QJsonObject>> tags_of(const QStringList& paths) {
+    std::vector<std::optional<QJsonObject>> tags(size_t(paths.size()));
     QProcess process;
-    process.start(QStringLiteral("exiftool"), {"-j", "-a", "-G1", "-n", "-b", path});
-    if (!process.waitForFinished(60000)) return std::nullopt;
+    process.start(QStringLiteral("exiftool"), QStringList{"-j", "-a", "-G1", "-n", "-b"} + paths);
+    if (!process.waitForFinished(60000)) return tags;
     const QJsonDocument doc = QJsonDocument::fromJson(process.readAllStandardOutput());
-    if (!doc.isArray() || doc.array().isEmpty()) return std::nullopt;
-    const QJsonObject all = doc.array().first().toObject();
-    QJsonObject out;
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (metadata_group(it.key())) out.insert(it.key(), it.value());
-    return out;
+    for (const QJsonValue& entry : doc.array()) {
+        const QJsonObject all = entry.toObject();
+        const qsizetype at = paths.indexOf(all.value(QStringLiteral("SourceFile")).toString());
+        if (at < 0) continue;
+        QJsonObject kept;
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (metadata_group(it.key())) kept.insert(it.key(), it.value());
+        tags[size_t(at)] = kept;
+    }
+    return tags;
 }
 
 bool run_exiftool(const QStringList& arguments) {
@@ -150,14 +157,19 @@ void compare(FidelityRow& row, const QJsonObject& source, const QJsonObject& res
     }
 }
 
-FidelityRow in_place_row(const InPlace& f, Edit edit, const QString& folder,
-                         const vips::VImage& image) {
-    FidelityRow row;
-    row.format = f.format;
-    row.route = QStringLiteral("no arquivo");
-    row.edit = edit_name(edit);
+// The source of one format is made once; each edit is saved into a copy of it, and the source and
+// the copies are read in one exiftool run.
+std::vector<FidelityRow> in_place_rows(const InPlace& f, const QString& folder,
+                                       const vips::VImage& image) {
+    std::vector<FidelityRow> rows;
+    for (const Edit edit : EDITS) {
+        FidelityRow row;
+        row.format = f.format;
+        row.route = QStringLiteral("no arquivo");
+        row.edit = edit_name(edit);
+        rows.push_back(row);
+    }
     const QString source = QDir(folder).filePath(QStringLiteral("fonte.") + f.ext);
-    const QString turned = QDir(folder).filePath(row.edit + QLatin1Char('.') + f.ext);
     try {
         viewer::SaveOptions options;
         options.quality = 90;
@@ -177,65 +189,92 @@ FidelityRow in_place_row(const InPlace& f, Edit edit, const QString& folder,
         // holds what the writer gave it.
         run_exiftool(QStringList{"-q", "-q", "-overwrite_original"} + SOURCE_TAGS +
                      QStringList{source});
-        QFile::remove(turned);
-        QFile::copy(source, turned);
-        save_edited(turned, edit);
     } catch (const std::exception& error) {
-        row.error = QString::fromUtf8(error.what());
-        return row;
+        for (FidelityRow& row : rows) row.error = QString::fromUtf8(error.what());
+        return rows;
     }
-    const auto before = tags_of(source), after = tags_of(turned);
-    if (!before || !after) {
-        // exiftool reads no QOI file: nothing to compare, nothing held.
-        if (!before && !after) return row;
-        row.error = QStringLiteral("exiftool não leu um dos arquivos");
-        return row;
+    QStringList files{source};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString edited = QDir(folder).filePath(rows[i].edit + QLatin1Char('.') + f.ext);
+        files << edited;
+        QFile::remove(edited);
+        QFile::copy(source, edited);
+        try {
+            save_edited(edited, EDITS[i]);
+        } catch (const std::exception& error) {
+            rows[i].error = QString::fromUtf8(error.what());
+        }
     }
-    compare(row, *before, *after);
-    return row;
+    const auto tags = tags_of(files);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        FidelityRow& row = rows[i];
+        if (!row.error.isEmpty()) continue;
+        const auto& before = tags[0];
+        const auto& after = tags[i + 1];
+        if (!before || !after) {
+            // exiftool reads no QOI file: nothing to compare, nothing held.
+            if (before || after) row.error = QStringLiteral("exiftool não leu um dos arquivos");
+            continue;
+        }
+        compare(row, *before, *after);
+    }
+    return rows;
 }
 
-FidelityRow save_as_row(const decoders::SaveFormat& f, const QString& folder,
-                        const QString& rich_source) {
-    FidelityRow row;
-    row.format = f.encoder;
-    row.route = QStringLiteral("salvar como");
-    const QString copy = QDir(folder).filePath(QStringLiteral("copia.") + f.extension);
+// The copies in every "save as" format, made from the rich source, read in one exiftool run.
+std::vector<FidelityRow> save_as_rows(const QString& folder, const QString& rich_source) {
+    std::vector<FidelityRow> rows;
+    QStringList files{rich_source};
     const decoders::Decoded shown = decoders::codec_module().decode(rich_source, {});
-    if (!shown.ok()) {
-        row.error = shown.error;
-        return row;
+    for (const auto& f : decoders::SAVE_FORMATS) {
+        FidelityRow row;
+        row.format = f.encoder;
+        row.route = QStringLiteral("salvar como");
+        const QString copy =
+            QDir(folder).filePath(QStringLiteral("copia-%1.%2").arg(f.encoder, f.extension));
+        files << copy;
+        if (!shown.ok()) {
+            row.error = shown.error;
+        } else {
+            try {
+                decoders::codec_module().write_image(shown.frames[0], f.encoder, copy);
+            } catch (const std::exception& error) {
+                row.error = QString::fromUtf8(error.what());
+            }
+        }
+        rows.push_back(row);
     }
-    try {
-        decoders::codec_module().write_image(shown.frames[0], f.encoder, copy);
-    } catch (const std::exception& error) {
-        row.error = QString::fromUtf8(error.what());
-        return row;
-    }
-    const auto source = tags_of(rich_source);
-    const auto result = tags_of(copy);
-    if (!source) {
-        row.error = QStringLiteral("exiftool não leu a fonte");
-        return row;
-    }
-    row.source_tags = int(source->size());
-    if (!result) return row;  // a QOI or TGA file: no metadata to read
-    for (auto it = result->begin(); it != result->end(); ++it) {
-        // A TIFF's first directory is the file's own structure.
-        if (f.encoder == QLatin1String("TIFF") && it.key().startsWith(QLatin1String("IFD0:")))
+    const auto tags = tags_of(files);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        FidelityRow& row = rows[i];
+        if (!row.error.isEmpty()) continue;
+        const auto& source = tags[0];
+        const auto& result = tags[i + 1];
+        if (!source) {
+            row.error = QStringLiteral("exiftool não leu a fonte");
             continue;
-        ++row.carried;
-        row.carried_tags.append(it.key());
+        }
+        row.source_tags = int(source->size());
+        if (!result) continue;  // a QOI or TGA file: no metadata to read
+        for (auto it = result->begin(); it != result->end(); ++it) {
+            // A TIFF's first directory is the file's own structure.
+            if (decoders::SAVE_FORMATS[i].encoder == QLatin1String("TIFF") &&
+                it.key().startsWith(QLatin1String("IFD0:")))
+                continue;
+            ++row.carried;
+            row.carried_tags.append(it.key());
+        }
+        row.lost = row.source_tags;  // a copy is meant to carry none of them
     }
-    row.lost = row.source_tags;  // a copy is meant to carry none of them
-    return row;
+    return rows;
 }
 
 }  // namespace
 
 FidelityRow compare_tags(const QString& source, const QString& result) {
     FidelityRow row;
-    const auto before = tags_of(source), after = tags_of(result);
+    const auto tags = tags_of({source, result});
+    const auto &before = tags[0], &after = tags[1];
     if (!before || !after)
         row.error = QStringLiteral("exiftool não leu um dos arquivos");
     else
@@ -252,10 +291,10 @@ std::vector<FidelityRow> metadata_fidelity(const QString& folder, const QString&
     const vips::VImage image = picture(icc_source);
     std::vector<FidelityRow> rows;
     for (const InPlace& f : IN_PLACE)
-        for (const Edit edit : EDITS) rows.push_back(in_place_row(f, edit, folder, image));
+        for (FidelityRow& row : in_place_rows(f, folder, image)) rows.push_back(std::move(row));
     // The copies are made from the JPEG source, the richest of all.
     const QString rich = QDir(folder).filePath(QStringLiteral("fonte.jpg"));
-    for (const auto& f : decoders::SAVE_FORMATS) rows.push_back(save_as_row(f, folder, rich));
+    for (FidelityRow& row : save_as_rows(folder, rich)) rows.push_back(std::move(row));
     return rows;
 }
 

@@ -38,7 +38,7 @@ TEST_F(SettingsFile, FreshDirectoryReadsEveryDefaultWithItsType) {
     Settings s;
     EXPECT_EQ(s.q.fileName(), path());
     EXPECT_EQ(s.q.format(), QSettings::IniFormat);
-    ASSERT_EQ(DEFAULTS.size(), 17);
+    ASSERT_EQ(DEFAULTS.size(), 18);
     for (auto it = DEFAULTS.begin(); it != DEFAULTS.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const QVariant v = s.get(it.key());
@@ -49,6 +49,7 @@ TEST_F(SettingsFile, FreshDirectoryReadsEveryDefaultWithItsType) {
     EXPECT_EQ(s.get_int(QStringLiteral("gallery_card_width")), 220);
     EXPECT_EQ(s.get_string(QStringLiteral("background")), QStringLiteral("escuro"));
     EXPECT_EQ(s.get_string(QStringLiteral("sort_key")), QStringLiteral("nome"));
+    EXPECT_EQ(s.get_string(QStringLiteral("tags_write_to")), QStringLiteral("arquivo"));
     EXPECT_TRUE(s.get_bool(QStringLiteral("wheel_zooms")));
     EXPECT_FALSE(s.get_bool(QStringLiteral("show_info")));
     EXPECT_TRUE(s.get_list(QStringLiteral("recent")).isEmpty());

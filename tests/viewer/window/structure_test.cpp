@@ -264,6 +264,8 @@ TEST_F(StructureTest, MenusWithAnImageAndWithAFailedFile) {
                                            "Recortar",
                                            "Redimensionar…",
                                            "Histograma",
+                                           "[Classificação]",
+                                           "Palavras-chave…",
                                            "-",
                                            "Salvar como / converter…",
                                            "Imprimir…",
@@ -284,6 +286,9 @@ TEST_F(StructureTest, MenusWithAnImageAndWithAFailedFile) {
     EXPECT_EQ(entries(submenu(&menu, "Girar e espelhar")),
               (QStringList{"Girar para a esquerda", "Girar para a direita",
                            "Espelhar na horizontal", "Espelhar na vertical"}));
+    EXPECT_EQ(entries(submenu(&menu, "Classificação")),
+              (QStringList{"Rejeitar", "Sem classificação", "1 estrela", "2 estrelas", "3 estrelas",
+                           "4 estrelas", "5 estrelas"}));
     w->open_path(txt);
     ASSERT_TRUE(shows(txt));
     w->menus()->fill_menu(&menu, false);

@@ -1,4 +1,4 @@
-#include "viewer/browsing/file_stamp.h"
+#include "base/file_stamp.h"
 
 #include <QFileInfo>
 
@@ -11,7 +11,7 @@
 #include <QFile>
 #endif
 
-namespace orvane::viewer {
+namespace orvane::app {
 
 std::optional<FileStamp> file_stamp(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
@@ -30,4 +30,4 @@ std::optional<FileStamp> file_stamp(const QString& path) {
 #endif
 }
 
-}  // namespace orvane::viewer
+}  // namespace orvane::app
