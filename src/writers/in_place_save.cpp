@@ -4,12 +4,15 @@
 #include "decoders/format_registry.h"
 #include "decoders/load_error.h"
 #include "writers/atomic_replace.h"
+#include "writers/crop_geometry.h"
 #include "writers/heif_writer.h"
 #include "writers/image_writer.h"
 #include "writers/in_place_file.h"
 #include "writers/jpeg_reencode.h"
 #include "writers/jpeg_turn.h"
 #include "writers/jxl_writer.h"
+#include "writers/own_writers.h"
+#include "writers/png_chunks.h"
 #include "writers/tiff_layout.h"
 #include "writers/turned_metadata.h"
 #include "writers/view_turn.h"
@@ -119,6 +122,8 @@ SaveRoute save_in_place(const QString& link_or_file, int rotation, bool flip_h, 
     }
     options.rle = true;
     const Turn turn = combined_turn(source.orientation, rotation, flip_h, flip_v);
+    // The stored pixels' sides trade places, and with them the density along each side.
+    const bool swap_sides = turned_size(QSize(1, 2), turn) != QSize(1, 2);
     TurnedMetadata metadata = TurnedMetadata::read(path);
     try {
         VImage image = source.image;
@@ -144,14 +149,22 @@ SaveRoute save_in_place(const QString& link_or_file, int rotation, bool flip_h, 
                 jxl_bytes(image, *options.quality, metadata.exif_block(), metadata.xmp_packet());
         } else {
             if (format == QLatin1String("TIFF")) keep_tiff_layout(path, image, options);
+            if (options.resolution && swap_sides) {
+                std::swap(options.resolution->x_per_mm, options.resolution->y_per_mm);
+            }
             encoded = encode_image(image, format, options);
             if (metadata_writable(format) && !metadata.empty())
                 encoded = metadata.written_into(encoded);
+            if (format == QLatin1String("PNG"))
+                encoded =
+                    with_source_chunks(bytes, encoded, QDateTime::currentDateTimeUtc(), swap_sides);
+            if (format == QLatin1String("BMP"))
+                encoded = with_bmp_density(encoded, bytes, swap_sides);
         }
         const bool invented_resolution = format == QLatin1String("TIFF") && !options.resolution;
         replace_atomically(path, [&](const QString& temp) {
             write_file(temp, encoded);
-            if (invented_resolution) drop_tiff_resolution(temp);
+            if (format == QLatin1String("TIFF")) restore_tiff_tags(path, temp, invented_resolution);
         });
     } catch (const vips::VError& error) {
         vips_error_clear();

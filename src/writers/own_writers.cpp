@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace orvane::viewer {
 
@@ -128,6 +129,29 @@ QByteArray bmp_bytes(const Pixels& image) {
         }
         out.append(padding);
     }
+    return out;
+}
+
+QByteArray with_bmp_density(const QByteArray& bmp, const QByteArray& source, bool swap_sides) {
+    // The information header follows the 14-byte file header; from 40 bytes on it holds the
+    // horizontal and vertical pixels per metre at 24 and 28.
+    constexpr qsizetype header = 14, density = header + 24;
+    const auto u32 = [](const QByteArray& bytes, qsizetype at) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | uchar(bytes.at(at + i));
+        return v;
+    };
+    if (source.size() < density + 8 || bmp.size() < density + 8 || !source.startsWith("BM") ||
+        u32(source, header) < 40 || u32(bmp, header) < 40)
+        return bmp;
+    quint32 x = u32(source, density), y = u32(source, density + 4);
+    if (x == 0 || y == 0 || x > 0x7FFFFFFFu || y > 0x7FFFFFFFu) return bmp;  // signed in the file
+    if (swap_sides) std::swap(x, y);
+    QByteArray values;
+    put32(values, x);
+    put32(values, y);
+    QByteArray out = bmp;
+    out.replace(density, 8, values);
     return out;
 }
 

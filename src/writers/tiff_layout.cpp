@@ -1,12 +1,15 @@
 #include "writers/tiff_layout.h"
 
 #include <memory>
+#include <tuple>
 
 #include <QFile>
 
 #include <tiffio.h>
 
 #include "writers/atomic_replace.h"
+#include "writers/in_place_file.h"
+#include "writers/tiff_rationals.h"
 
 namespace orvane::viewer {
 
@@ -85,17 +88,90 @@ void keep_tiff_layout(const QString& path, const vips::VImage& image, SaveOption
     }
 }
 
-void drop_tiff_resolution(const QString& path) {
+namespace {
+
+// Copies one tag of from into to when to lacks it; read and write take the tag's arguments.
+template <typename... Values>
+void copy_tag(TIFF* from, TIFF* to, uint32_t tag) {
+    std::tuple<Values...> values{};
+    std::apply(
+        [&](Values&... v) {
+            if (TIFFGetField(from, tag, &v...) == 1) {
+                std::tuple<Values...> present{};
+                if (std::apply([&](Values&... p) { return TIFFGetField(to, tag, &p...); },
+                               present) != 1)
+                    TIFFSetField(to, tag, v...);
+            }
+        },
+        values);
+}
+
+uint16_t field(TIFF* tiff, uint32_t tag, uint16_t fallback) {
+    uint16_t value = fallback;
+    TIFFGetFieldDefaulted(tiff, tag, &value);
+    return value;
+}
+
+// Whether both files hold their samples alike: the same bits, kind and count of samples.
+bool same_samples(TIFF* a, TIFF* b) {
+    for (const uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLEFORMAT, TIFFTAG_SAMPLESPERPIXEL,
+                               TIFFTAG_PHOTOMETRIC})
+        if (field(a, tag, 0) != field(b, tag, 0)) return false;
+    return true;
+}
+
+// The tags of from's first directory that describe the picture rather than lay out its pixels,
+// copied into to where the writers left them out (those they wrote stay as written).
+void copy_description(TIFF* from, TIFF* to) {
+    for (const uint32_t tag :
+         {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
+          TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+          TIFFTAG_HOSTCOMPUTER, TIFFTAG_TARGETPRINTER, TIFFTAG_COPYRIGHT})
+        copy_tag<char*>(from, to, tag);
+    copy_tag<float*>(from, to, TIFFTAG_WHITEPOINT);
+    copy_tag<float*>(from, to, TIFFTAG_PRIMARYCHROMATICITIES);
+    copy_tag<float*>(from, to, TIFFTAG_YCBCRCOEFFICIENTS);
+    copy_tag<float*>(from, to, TIFFTAG_REFERENCEBLACKWHITE);
+    copy_tag<float>(from, to, TIFFTAG_XPOSITION);
+    copy_tag<float>(from, to, TIFFTAG_YPOSITION);
+    copy_tag<uint16_t, uint16_t>(from, to, TIFFTAG_PAGENUMBER);
+    copy_tag<uint16_t, uint16_t>(from, to, TIFFTAG_HALFTONEHINTS);
+    // The bit order libtiff writes in, stated as the source stated it.
+    uint16_t fill = 0;
+    if (TIFFGetField(from, TIFFTAG_FILLORDER, &fill) == 1 && fill == FILLORDER_MSB2LSB)
+        copy_tag<uint16_t>(from, to, TIFFTAG_FILLORDER);
+    // What refers to the samples' values holds while they are stored alike.
+    if (!same_samples(from, to)) return;
+    copy_tag<double>(from, to, TIFFTAG_SMINSAMPLEVALUE);
+    copy_tag<double>(from, to, TIFFTAG_SMAXSAMPLEVALUE);
+    copy_tag<uint16_t>(from, to, TIFFTAG_INKSET);
+    uint16_t extra = 0;
+    uint16_t* kinds = nullptr;
+    TIFFGetField(from, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
+    if (field(from, TIFFTAG_SAMPLESPERPIXEL, 1) - extra > 1)
+        copy_tag<uint16_t*, uint16_t*, uint16_t*>(from, to, TIFFTAG_TRANSFERFUNCTION);
+    else
+        copy_tag<uint16_t*>(from, to, TIFFTAG_TRANSFERFUNCTION);
+}
+
+}  // namespace
+
+void restore_tiff_tags(const QString& source, const QString& written, bool drop_resolution) {
     const TIFFErrorHandler old_warning = TIFFSetWarningHandler(quiet);
     const TIFFErrorHandler old_error = TIFFSetErrorHandler(quiet);
-    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r+"));
-    bool ok = bool(tiff);
+    std::unique_ptr<TIFF, TiffClose> from(TIFFOpen(QFile::encodeName(source).constData(), "r"));
+    std::unique_ptr<TIFF, TiffClose> to(TIFFOpen(QFile::encodeName(written).constData(), "r+"));
+    bool ok = bool(to);
     if (ok) {
-        TIFFUnsetField(tiff.get(), TIFFTAG_XRESOLUTION);
-        TIFFUnsetField(tiff.get(), TIFFTAG_YRESOLUTION);
-        TIFFUnsetField(tiff.get(), TIFFTAG_RESOLUTIONUNIT);
-        ok = TIFFRewriteDirectory(tiff.get()) == 1;
-        tiff.reset();
+        if (from) copy_description(from.get(), to.get());
+        if (drop_resolution) {
+            TIFFUnsetField(to.get(), TIFFTAG_XRESOLUTION);
+            TIFFUnsetField(to.get(), TIFFTAG_YRESOLUTION);
+            TIFFUnsetField(to.get(), TIFFTAG_RESOLUTIONUNIT);
+        }
+        ok = TIFFRewriteDirectory(to.get()) == 1;
+        to.reset();
+        if (ok && from) ok = copy_tiff_rationals(read_file(source), written);
     }
     TIFFSetWarningHandler(old_warning);
     TIFFSetErrorHandler(old_error);

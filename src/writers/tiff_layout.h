@@ -11,8 +11,10 @@ namespace orvane::viewer {
 // the file at path (read through libtiff); leaves them unset for what the file does not state.
 void keep_tiff_layout(const QString& path, const vips::VImage& image, SaveOptions& options);
 
-// Removes the resolution from the TIFF file at path (libvips always writes one), for a source
-// that stated none. Throws SaveError when libtiff cannot rewrite the file's directory.
-void drop_tiff_resolution(const QString& path);
+// Gives the TIFF file written the tags of source's first directory that describe the picture
+// (names, dates, white point, primaries, page number, transfer function...) and that the writers
+// left out, and removes its resolution when drop_resolution (libvips always writes one, for a
+// source that stated none). Throws SaveError when libtiff cannot rewrite the file's directory.
+void restore_tiff_tags(const QString& source, const QString& written, bool drop_resolution);
 
 }  // namespace orvane::viewer

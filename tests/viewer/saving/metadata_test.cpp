@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "decoders/codec/codec_image.h"
 #include "decoders/decode.h"
 #include "decoders/metadata/exif_facts.h"
 #include "metadata_fidelity.h"
@@ -249,6 +252,31 @@ TEST_F(KeptMetadata, ACropOrResizeSetsTheXmpOrientationAndRemakesTheExifThumbnai
         const double expected = double(c.result.width()) / c.result.height();
         EXPECT_NEAR(shape, expected, 0.15 * expected) << image.width() << "x" << image.height();
     }
+}
+
+// Pixels per millimetre along each side as libvips reads them.
+std::pair<double, double> density(const QString& path) {
+    const vips::VImage image = vips::VImage::new_from_file(path.toUtf8().constData());
+    return {image.xres(), image.yres()};
+}
+
+// Files denser across than down (300 x 150 dpi) keep each side's density; a quarter turn
+// trades the sides' densities with the sides.
+TEST(KeptDensity, EachSideKeepsItsDensityThroughATurnACropAndAResize) {
+    orvane::decoders::initialize_codec_library();
+    for (const char* name : {"dense.bmp", "aniso.png", "aniso.tif"})
+        for (const InPlaceEdit& edit : EDITS) {
+            SCOPED_TRACE(std::string(name) + " " + edit.name);
+            QTemporaryDir dir;
+            const QString path = copy_saving_fixture(QString::fromLatin1(name), dir.path());
+            const auto [x, y] = density(path);
+            ASSERT_GT(x, 1.5 * y);
+            edit.save(path, QSize(30, 20));
+            const auto [saved_x, saved_y] = density(path);
+            const bool turned = std::string(edit.name) == "turn";
+            EXPECT_NEAR(saved_x, turned ? y : x, 0.01);
+            EXPECT_NEAR(saved_y, turned ? x : y, 0.01);
+        }
 }
 
 }  // namespace
