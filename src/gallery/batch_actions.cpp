@@ -7,6 +7,7 @@
 
 #include "gallery/batch_bar.h"
 #include "gallery/batch_report.h"
+#include "gallery/keywords_dialog.h"
 #include "gallery/paging_bar.h"
 #include "gallery/photo_grid.h"
 #include "gallery/task.h"
@@ -21,6 +22,19 @@ namespace {
 QString choose(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
+
+std::optional<BatchRequest> ask_keywords(QWidget* parent, qsizetype photos,
+                                         const QStringList& suggestions) {
+    KeywordsDialog dialog(photos, suggestions, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.keywords().isEmpty()) return std::nullopt;
+    BatchRequest request;
+    request.kind = dialog.removing() ? BatchKind::RemoveKeywords : BatchKind::AddKeywords;
+    request.keywords = dialog.keywords();
+    return request;
+}
+
+// Keywords offered for completion.
+constexpr int SUGGESTIONS = 500;
 
 void show_report(QWidget* parent, const BatchOutcome& outcome, const QString& folder) {
     auto* report = new BatchReport(outcome, folder, parent);
@@ -39,6 +53,11 @@ QString running_text(BatchKind kind) {
             return QStringLiteral("Copiando…");
         case BatchKind::Move:
             return QStringLiteral("Movendo…");
+        case BatchKind::Rate:
+            return QStringLiteral("Gravando a classificação…");
+        case BatchKind::AddKeywords:
+        case BatchKind::RemoveKeywords:
+            return QStringLiteral("Gravando as palavras-chave…");
     }
     return {};
 }
@@ -55,7 +74,10 @@ BatchActions::BatchActions(PhotoGrid* grid, BatchBar* bar, BatchServices service
     if (!services_.confirm) services_.confirm = confirm_trash;
     if (!services_.choose_folder) services_.choose_folder = choose;
     if (!services_.report) services_.report = show_report;
+    if (!services_.ask_keywords) services_.ask_keywords = ask_keywords;
     connect(bar_, &BatchBar::favoriteRequested, this, &BatchActions::favorite);
+    connect(bar_, &BatchBar::rateRequested, this, &BatchActions::rate);
+    connect(bar_, &BatchBar::keywordsRequested, this, &BatchActions::edit_keywords);
     connect(bar_, &BatchBar::trashRequested, this, &BatchActions::trash);
     connect(bar_, &BatchBar::copyRequested, this, &BatchActions::copy_to_folder);
     connect(bar_, &BatchBar::moveRequested, this, &BatchActions::move_to_folder);
@@ -91,6 +113,34 @@ void BatchActions::favorite() {
     for (const library::CatalogueRow& row : rows)
         paths << row.value(QStringLiteral("path")).toString();
     start({PagingBar::all_favorite(rows) ? BatchKind::Unfavorite : BatchKind::Favorite, paths, {}});
+}
+
+void BatchActions::rate(int rating) {
+    BatchRequest request;
+    request.kind = BatchKind::Rate;
+    request.paths = selected_paths();
+    request.rating = rating;
+    request.to_sidecar = services_.tags_to_sidecar && services_.tags_to_sidecar();
+    start(request);
+}
+
+void BatchActions::edit_keywords() {
+    const QStringList paths = selected_paths();
+    if (paths.isEmpty() || running_) return;
+    const std::shared_ptr<const library::Library> catalogue =
+        services_.catalogue ? services_.catalogue() : nullptr;
+    QStringList suggestions;
+    try {
+        if (catalogue) suggestions = catalogue->keyword_suggestions(QString(), SUGGESTIONS);
+    } catch (const std::exception&) {
+        // Typed without completion.
+    }
+    std::optional<BatchRequest> request =
+        services_.ask_keywords(grid_->window(), paths.size(), suggestions);
+    if (!request) return;
+    request->paths = paths;
+    request->to_sidecar = services_.tags_to_sidecar && services_.tags_to_sidecar();
+    start(*request);
 }
 
 void BatchActions::trash() {
@@ -145,13 +195,15 @@ bool BatchActions::start(const BatchRequest& request) {
     emit statusChanged(running_text(request.kind));
     const library::CancelFlag flag = cancel_;
     const platform::TrashMover mover = services_.mover;
+    const TagWriter write_tags = services_.write_tags;
     // Started at once, on a thread beyond the pool's two when both are busy (a scan, a page).
     services_.pool->reserveThread();
     services_.pool->startOnReservedThread(new Task(
-        [this, catalogue, request, flag, mover] {
+        [this, catalogue, request, flag, mover, write_tags] {
             return QVariant::fromValue(run_batch(
                 request, *catalogue, flag,
-                [this](qint64 handled, qint64 total) { emit progressed(handled, total); }, mover));
+                [this](qint64 handled, qint64 total) { emit progressed(handled, total); }, mover,
+                write_tags));
         },
         signals_));
     return true;
@@ -197,6 +249,10 @@ void BatchActions::fill_menu(QMenu* menu) {
         PagingBar::all_favorite(rows) ? QStringLiteral("Desfavoritar")
                                       : QStringLiteral("Favoritar"),
         &BatchActions::favorite);
+    QMenu* ratings = menu->addMenu(QStringLiteral("Classificação"));
+    ratings->setEnabled(enabled);
+    BatchBar::fill_rating_menu(ratings, [this](int rating) { rate(rating); });
+    add(QStringLiteral("edit"), QStringLiteral("Palavras-chave…"), &BatchActions::edit_keywords);
     add(QStringLiteral("copy"), QStringLiteral("Copiar para a pasta…"),
         &BatchActions::copy_to_folder);
     add(QStringLiteral("folder"), QStringLiteral("Mover para a pasta…"),

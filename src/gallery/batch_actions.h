@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -37,9 +38,18 @@ struct BatchServices {
     std::function<void(QWidget* parent, const BatchOutcome& outcome, const QString& folder)> report;
     platform::TrashMover mover = platform::move_to_trash;
     std::function<bool()> scanning;
+    // Ratings and keywords: whether they go into the XMP file beside each photo (the setting
+    // "arquivo .xmp ao lado"), the writer (empty: the codec module's), and the keywords the user
+    // adds or takes off (nothing when the dialog was cancelled).
+    std::function<bool()> tags_to_sidecar;
+    TagWriter write_tags;
+    std::function<std::optional<BatchRequest>(QWidget* parent, qsizetype photos,
+                                              const QStringList& suggestions)>
+        ask_keywords;
 };
 
-// The actions over the grid's selected cards: favourite, trash, copy and move to a folder. Each
+// The actions over the grid's selected cards: favourite, rating, keywords, trash, copy and move to
+// a folder. Each
 // runs as one job on a thread of its own beside the pool's two, reporting progress to the bar,
 // and ends with a sentence for the status line and, when photos failed, their account.
 class BatchActions : public QObject {
@@ -50,6 +60,9 @@ class BatchActions : public QObject {
     BatchActions(PhotoGrid* grid, BatchBar* bar, BatchServices services, QObject* carrier_owner);
 
     void favorite();
+    // -1 rejected, 0 none, 1 to 5 stars, written into each photo or its sidecar.
+    void rate(int rating);
+    void edit_keywords();
     void trash();
     void copy_to_folder();
     void move_to_folder();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +21,13 @@ BatchBar::BatchBar(QWidget* parent) : QWidget(parent) {
     strong.setWeight(QFont::DemiBold);
     count->setFont(strong);
     favorite = new QPushButton(QStringLiteral("Favoritar"), this);
+    rate = new QPushButton(QStringLiteral("Classificação"), this);
+    auto* ratings = new QMenu(rate);
+    ratings->setObjectName(QStringLiteral("ratingMenu"));
+    fill_rating_menu(ratings, [this](int rating) { emit rateRequested(rating); });
+    rate->setMenu(ratings);
+    keywords = new QPushButton(theme::icon(QStringLiteral("edit")),
+                               QStringLiteral("Palavras-chave…"), this);
     trash = new QPushButton(theme::icon(QStringLiteral("trash")), QStringLiteral("Lixeira"), this);
     trash->setToolTip(QStringLiteral("Mandar as fotos selecionadas para a lixeira do sistema"));
     copy = new QPushButton(theme::icon(QStringLiteral("copy")),
@@ -39,8 +47,10 @@ BatchBar::BatchBar(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
     layout->addWidget(progress);
     layout->addWidget(cancel);
-    for (QPushButton* button : {favorite, trash, copy, move}) layout->addWidget(button);
+    for (QPushButton* button : {favorite, rate, keywords, trash, copy, move})
+        layout->addWidget(button);
     connect(favorite, &QPushButton::clicked, this, &BatchBar::favoriteRequested);
+    connect(keywords, &QPushButton::clicked, this, &BatchBar::keywordsRequested);
     connect(trash, &QPushButton::clicked, this, &BatchBar::trashRequested);
     connect(copy, &QPushButton::clicked, this, &BatchBar::copyRequested);
     connect(move, &QPushButton::clicked, this, &BatchBar::moveRequested);
@@ -55,6 +65,10 @@ BatchBar::BatchBar(QWidget* parent) : QWidget(parent) {
 
 void BatchBar::set_compact(bool value) {
     compact_ = value;
+    rate->setText(value ? QStringLiteral("★") : QStringLiteral("Classificação"));
+    rate->setToolTip(value ? QStringLiteral("Classificação") : QString());
+    keywords->setText(value ? QString() : QStringLiteral("Palavras-chave…"));
+    keywords->setToolTip(value ? QStringLiteral("Palavras-chave…") : QString());
     trash->setText(value ? QString() : QStringLiteral("Lixeira"));
     copy->setText(value ? QString() : QStringLiteral("Copiar para a pasta…"));
     move->setText(value ? QString() : QStringLiteral("Mover para a pasta…"));
@@ -83,6 +97,24 @@ QString BatchBar::count_text(qsizetype count) {
                       : QStringLiteral("%1 fotos selecionadas").arg(count);
 }
 
+QString BatchBar::rating_text(int rating) {
+    if (rating < 0) return QStringLiteral("Rejeitada");
+    if (rating == 0) return QStringLiteral("Sem classificação");
+    return QString(rating, QChar(0x2605));
+}
+
+void BatchBar::fill_rating_menu(QMenu* menu, const std::function<void(int rating)>& rate) {
+    for (int rating : {1, 2, 3, 4, 5, 0, -1}) {
+        if (rating == 0 || rating == -1) menu->addSeparator();
+        QAction* action = menu->addAction(rating_text(rating));
+        action->setShortcut(rating < 0 ? QKeySequence(QStringLiteral("Alt+X"))
+                                       : QKeySequence(QStringLiteral("Alt+%1").arg(rating)));
+        // The keys belong to the grid; the menu only names them.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(action, &QAction::triggered, menu, [rate, rating] { rate(rating); });
+    }
+}
+
 void BatchBar::show_selection(const QList<library::CatalogueRow>& selected) {
     selected_ = selected.size();
     count->setText(count_text(selected_));
@@ -106,7 +138,7 @@ void BatchBar::show_progress(qint64 handled, qint64 total) {
 }
 
 void BatchBar::update_enabled() {
-    for (QPushButton* button : {favorite, trash, copy, move})
+    for (QPushButton* button : {favorite, rate, keywords, trash, copy, move})
         button->setEnabled(!running_ && selected_ > 0);
     clear->setVisible(!compact_ && selected_ > 0);
     count->setObjectName(selected_ > 0 ? QString() : QStringLiteral("muted"));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QWidget>
 
 #include "library/query_options.h"
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -21,6 +24,11 @@ class BatchBar : public QWidget {
 
     // "Nenhuma foto selecionada", "1 foto selecionada", "3 fotos selecionadas".
     static QString count_text(qsizetype count);
+    // The rating's entries ("Sem classificação", one to five stars, "Rejeitada"), each calling
+    // `rate` with its value (0 … 5, -1), with the keys of the grid shown beside them.
+    static void fill_rating_menu(QMenu* menu, const std::function<void(int rating)>& rate);
+    // "★★★" for 3; "Sem classificação" for 0; "Rejeitada" for -1.
+    static QString rating_text(int rating);
     // Follows the grid's selection.
     void show_selection(const QList<library::CatalogueRow>& selected);
     // A batch started (true) or ended (false).
@@ -29,6 +37,8 @@ class BatchBar : public QWidget {
 
     QLabel* count = nullptr;
     QPushButton* favorite = nullptr;
+    QPushButton* rate = nullptr;  // opens the rating's menu
+    QPushButton* keywords = nullptr;
     QPushButton* trash = nullptr;
     QPushButton* copy = nullptr;
     QPushButton* move = nullptr;
@@ -41,6 +51,8 @@ class BatchBar : public QWidget {
 
   signals:
     void favoriteRequested();
+    void rateRequested(int rating);
+    void keywordsRequested();
     void trashRequested();
     void copyRequested();
     void moveRequested();

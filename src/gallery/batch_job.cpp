@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <map>
 
+#include "decoders/codec_module.h"
 #include "gallery/file_transfer.h"
 #include "library/library.h"
 
@@ -32,6 +34,10 @@ class CatalogueSteps {
         trashed_ << path;
         if (trashed_.size() >= BATCH_CATALOGUE_STEP) flush();
     }
+    void tagged(const QString& path, const decoders::StoredTags& stored) {
+        tagged_.append({path, stored});
+        if (tagged_.size() >= BATCH_CATALOGUE_STEP) flush();
+    }
     void changed(const library::PathChange& change) {
         changes_ << change;
         if (changes_.size() >= BATCH_CATALOGUE_STEP) flush();
@@ -40,6 +46,15 @@ class CatalogueSteps {
         try {
             qint64 rows = 0;
             if (!trashed_.isEmpty()) rows += catalogue_.forget(trashed_);
+            if (!tagged_.isEmpty()) {
+                // What each photo holds now, whatever it held before: one write per rating.
+                std::map<int, QStringList> by_rating;
+                for (const auto& [path, stored] : tagged_) by_rating[stored.rating] << path;
+                for (const auto& [rating, paths] : by_rating) catalogue_.set_rating(paths, rating);
+                for (const auto& [path, stored] : tagged_)
+                    catalogue_.set_keywords(path, stored.keywords);
+                rows += tagged_.size();
+            }
             if (!changes_.isEmpty())
                 rows += outcome_.kind == BatchKind::Move ? catalogue_.follow_moves(changes_)
                                                          : catalogue_.add_copies(changes_);
@@ -49,6 +64,7 @@ class CatalogueSteps {
             outcome_.catalogue_error = failure_text(std::current_exception());
         }
         trashed_.clear();
+        tagged_.clear();
         changes_.clear();
     }
 
@@ -56,14 +72,38 @@ class CatalogueSteps {
     const library::Library& catalogue_;
     BatchOutcome& outcome_;
     QStringList trashed_;
+    QList<std::pair<QString, decoders::StoredTags>> tagged_;
     QList<library::PathChange> changes_;
 };
 
 }  // namespace
 
+namespace {
+
+bool changes_tags(BatchKind kind) {
+    return kind == BatchKind::Rate || kind == BatchKind::AddKeywords ||
+           kind == BatchKind::RemoveKeywords;
+}
+
+decoders::TagEdit tag_edit_of(const BatchRequest& request) {
+    decoders::TagEdit edit;
+    edit.to_sidecar = request.to_sidecar;
+    if (request.kind == BatchKind::Rate) {
+        edit.rating = request.rating;
+    } else {
+        edit.keyword_change = request.kind == BatchKind::AddKeywords
+                                  ? decoders::KeywordChange::Add
+                                  : decoders::KeywordChange::Remove;
+        edit.keywords = request.keywords;
+    }
+    return edit;
+}
+
+}  // namespace
+
 BatchOutcome run_batch(const BatchRequest& request, const library::Library& catalogue,
                        const library::CancelFlag& cancel, const BatchProgress& progress,
-                       const platform::TrashMover& mover) {
+                       const platform::TrashMover& mover, const TagWriter& write_tags) {
     BatchOutcome outcome;
     outcome.kind = request.kind;
     outcome.total = request.paths.size();
@@ -89,7 +129,18 @@ BatchOutcome run_batch(const BatchRequest& request, const library::Library& cata
             outcome.cancelled = true;
             break;
         }
-        if (request.kind == BatchKind::Trash) {
+        if (changes_tags(request.kind)) {
+            const decoders::TagEdit edit = tag_edit_of(request);
+            const decoders::TagWriteResult written =
+                write_tags ? write_tags(path, edit)
+                           : decoders::codec_module().write_tags(path, edit);
+            if (written.ok) {
+                ++outcome.done;
+                steps.tagged(path, written.stored);
+            } else {
+                outcome.failed.append({path, written.error});
+            }
+        } else if (request.kind == BatchKind::Trash) {
             const platform::TrashOutcome trashed = platform::move_all_to_trash({path}, mover);
             for (const platform::TrashFailure& failure : trashed.failed)
                 outcome.failed.append({failure.path, failure.reason});

@@ -31,6 +31,13 @@ QString done_text(BatchKind kind, qint64 count) {
             return photos + (one ? QStringLiteral(" copiada") : QStringLiteral(" copiadas"));
         case BatchKind::Move:
             return photos + (one ? QStringLiteral(" movida") : QStringLiteral(" movidas"));
+        case BatchKind::Rate:
+            return photos +
+                   (one ? QStringLiteral(" classificada") : QStringLiteral(" classificadas"));
+        case BatchKind::AddKeywords:
+            return QStringLiteral("Palavras-chave adicionadas a ") + photos;
+        case BatchKind::RemoveKeywords:
+            return QStringLiteral("Palavras-chave retiradas de ") + photos;
     }
     return photos;
 }

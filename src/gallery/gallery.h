@@ -68,6 +68,8 @@ class Gallery : public QMainWindow {
     void manage_library();
     void start_slideshow();
     void toggle_favorite();
+    // A photo's rating and keywords were written by the viewer: its row follows.
+    void tags_written(const QString& path, int rating, const QStringList& keywords);
     void reveal_current();
     void open_current(const QModelIndex& index);
     // Shows the catalogued photos like the one at path in the grid until the user goes back.
@@ -155,6 +157,7 @@ class Gallery : public QMainWindow {
     PageQuery* query_ = nullptr;
     bool import_waiting_ = false;  // the first-show import came while the catalogue was opening
     Signals* favorite_signals_ = nullptr;
+    Signals* tag_signals_ = nullptr;
     bool was_maximized_ = false;
     QString similar_waiting_;  // asked for while the catalogue was opening
     // What the last batch did: the status line keeps it over the page it asked for again.

@@ -24,6 +24,23 @@ int floor_half(int difference) {
     return static_cast<int>(std::floor(difference / 2.0));
 }
 
+// A five-pointed star of outer radius r around a centre.
+QPainterPath star(const QPointF& centre, qreal r) {
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? r : r * 0.45;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point(centre.x() + radius * std::cos(angle),
+                            centre.y() + radius * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 }  // namespace
 
 QFont inter_font(int points, int weight) {
@@ -86,6 +103,7 @@ QString PhotoCardDelegate::subtitle(const QVariantMap& row) {
         row.value(QStringLiteral("ext")).toString().toUpper() + QStringLiteral(" · ") +
         format_bytes(static_cast<double>(row.value(QStringLiteral("size")).toLongLong()));
     if (row.value(QStringLiteral("favorite")).toInt()) text += QStringLiteral(" · Favorita");
+    if (row.value(QStringLiteral("rating")).toInt() < 0) text += QStringLiteral(" · Rejeitada");
     return text;
 }
 
@@ -159,6 +177,17 @@ void PhotoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(inter_font(8, QFont::Normal));
     painter->setPen(QColor(QStringLiteral("#8fa9c2")));
     painter->drawText(QPoint(card.left() + 10, card.bottom() - 9), subtitle(row));
+
+    const int rating = std::min(row.value(QStringLiteral("rating")).toInt(), 5);
+    if (rating > 0) {
+        // The stars at the end of the subtitle's line, the first one leftmost.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(QString::fromLatin1(theme::CYAN)));
+        constexpr qreal STEP = 11;
+        const qreal first = card.right() - 10 - (rating - 0.5) * STEP;
+        for (int i = 0; i < rating; ++i)
+            painter->drawPath(star(QPointF(first + i * STEP, card.bottom() - 13.5), 5));
+    }
     painter->restore();
 }
 

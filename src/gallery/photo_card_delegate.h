@@ -11,7 +11,7 @@ namespace orvane::gallery {
 class GalleryModel;
 
 // Paints one catalogue row as a card: thumbnail (or the "Prévia" placeholder), name elided in
-// the middle, and a subtitle of extension, size and favourite mark.
+// the middle, a subtitle of extension, size, favourite and rejected marks, and the rating's stars.
 class PhotoCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ class PhotoCardDelegate : public QStyledItemDelegate {
     // The card inside an item rectangle, and the picture inside a card.
     static QRect card_rect(const QRect& item);
     static QRect image_rect(const QRect& card);
-    // The subtitle of a row: "JPG · 2.4 MiB · Favorita".
+    // The subtitle of a row: "JPG · 2.4 MiB · Favorita", "… · Rejeitada".
     static QString subtitle(const QVariantMap& row);
     // The row's name elided in the middle to fit a card of that width.
     static QString display_name(const QVariantMap& row, int card_width);

@@ -127,6 +127,13 @@ qint64 Library::add_copies(const QList<PathChange>& copies) const {
         "SELECT ?,?,?,h.hash,h.p0,h.p1,h.p2,h.p3 FROM image_hash h JOIN images i ON "
         "i.path=h.path\n"
         "WHERE h.path=? AND h.size=i.size AND h.mtime=i.mtime");
+    // The keywords, kept in a table of their own by row id, go along too.
+    std::optional<Statement> keywords;
+    if (has_table(db, "image_keywords"))
+        keywords.emplace(db.prepare(
+            "INSERT OR IGNORE INTO image_keywords(image,keyword)\n"
+            "SELECT (SELECT rowid FROM images WHERE path=?1),keyword FROM image_keywords\n"
+            "WHERE image=(SELECT rowid FROM images WHERE path=?2)"));
     qint64 added = 0;
     for (const PathChange& change : copies) {
         const std::optional<Place> place = catalogued_place(change.to, roots, cache);
@@ -145,6 +152,10 @@ qint64 Library::add_copies(const QList<PathChange>& copies) const {
         fingerprint.bind(1, place->path).bind(2, status.size).bind(3, status.mtime_ns);
         fingerprint.bind(4, from);
         fingerprint.run();
+        if (keywords) {
+            keywords->bind(1, place->path).bind(2, from);
+            keywords->run();
+        }
     }
     db.commit();
     if (added > 0) count_short_texts();

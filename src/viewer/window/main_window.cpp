@@ -131,6 +131,13 @@ MainWindow::MainWindow(std::unique_ptr<Settings> settings, QWidget* parent)
     };
     tagging_ = new PhotoTagging(*this, *info_panel_, store, std::move(tag_hooks));
     menus_->set_tag_actions(tagging_->rating_actions(), tagging_->a_keywords);
+    // The library's row follows a rating or keywords written from here; without the library
+    // window the next scan reads the changed file or sidecar.
+    connect(tagging_, &PhotoTagging::tagsWritten, this,
+            [this](const QString& path, const decoders::StoredTags& stored) {
+                if (auto* library = qobject_cast<gallery::Gallery*>(gallery_.data()))
+                    library->tags_written(path, stored.rating, stored.keywords);
+            });
     wire_actions();
 
     connect(sig_, &ViewerSignals::loaded, loader_, &ImageLoader::on_loaded, Qt::QueuedConnection);
@@ -266,6 +273,7 @@ void MainWindow::open_library() {
     if (!library) {
         gallery::GalleryHooks hooks;
         hooks.read_int = [this](const QString& key) { return settings_->get_int(key); };
+        hooks.read_text = [this](const QString& key) { return settings_->get_string(key); };
         hooks.write_int = [this](const QString& key, int value) { settings_->set(key, value); };
         hooks.set_slide_interval = [this](int ms) { presentation_->slide_timer().setInterval(ms); };
         library = new gallery::Gallery(this, std::move(hooks));

@@ -1,10 +1,13 @@
 // A batch over many photos: it goes on past the ones that fail, names each failure with its
 // reason, stops when cancelled, and the catalogue follows what was done.
+#include <QHash>
 #include <QTemporaryDir>
 
 #include "batch_files.h"
+#include "decoders/codec_module.h"
 #include "gallery/batch_job.h"
 #include "gallery/batch_report.h"
+#include "gallery_test_support.h"
 #include "library/library.h"
 #include "library/path_forms.h"
 
@@ -166,6 +169,99 @@ TEST_F(BatchJob, FavouritesOfTheWholeBatchAtOnce) {
     EXPECT_FALSE(favourite(paths[5]));
     EXPECT_TRUE(favourite(paths[1]));
     EXPECT_EQ(gallery::batch_summary(off), QStringLiteral("2 fotos desmarcadas das favoritas."));
+}
+
+}  // namespace
+}  // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+using gallery::BatchKind;
+using gallery::BatchOutcome;
+
+// The tags each photo holds after the fake writer, as the real one reports them.
+struct FakeTags {
+    QHash<QString, decoders::StoredTags> held;
+    QStringList refused;  // files the writer leaves untouched
+    QList<decoders::TagEdit> edits;
+
+    decoders::TagWriteResult write(const QString& path, const decoders::TagEdit& edit) {
+        edits << edit;
+        if (refused.contains(path))
+            return {false, QStringLiteral("o arquivo mudou desde a leitura"), {}, {}};
+        decoders::StoredTags& tags = held[path];
+        if (edit.rating) tags.rating = *edit.rating;
+        for (const QString& keyword : edit.keywords) {
+            if (edit.keyword_change == decoders::KeywordChange::Add &&
+                !tags.keywords.contains(keyword))
+                tags.keywords << keyword;
+            if (edit.keyword_change == decoders::KeywordChange::Remove)
+                tags.keywords.removeAll(keyword);
+        }
+        return {true, {}, path, tags};
+    }
+};
+
+TEST_F(BatchJob, RatingAndKeywordsFollowWhatEachPhotoHolds) {
+    FakeTags tags;
+    tags.held[paths[0]].keywords = {QStringLiteral("praia")};
+    tags.refused << paths[1];
+    const auto writer = [&](const QString& path, const decoders::TagEdit& edit) {
+        return tags.write(path, edit);
+    };
+    gallery::BatchRequest rate{BatchKind::Rate, {paths[0], paths[1], paths[2]}, {}};
+    rate.rating = 4;
+    rate.to_sidecar = true;
+    const BatchOutcome rated = run_batch(rate, *catalogue, {}, {}, platform::move_to_trash, writer);
+    EXPECT_EQ(rated.done, 2);
+    ASSERT_EQ(failed_paths(rated), QStringList({paths[1]}));
+    EXPECT_EQ(rated.failed[0].reason, QStringLiteral("o arquivo mudou desde a leitura"));
+    ASSERT_EQ(tags.edits.size(), 3);
+    EXPECT_TRUE(tags.edits[0].to_sidecar);
+    EXPECT_EQ(tags.edits[0].rating, 4);
+    const auto rating_of = [&](const QString& path) {
+        return catalogue->rows_of({path}).value(0).value(QStringLiteral("rating")).toInt();
+    };
+    EXPECT_EQ(rating_of(paths[0]), 4);
+    EXPECT_EQ(rating_of(paths[1]), 0);
+    EXPECT_EQ(rating_of(paths[2]), 4);
+    // The photo's own keyword, written by another program, reaches the catalogue with the rating.
+    EXPECT_EQ(catalogue->keywords_of(paths[0]), QStringList({QStringLiteral("praia")}));
+    EXPECT_EQ(gallery::batch_summary(rated), QStringLiteral("2 fotos classificadas · 1 falha."));
+
+    gallery::BatchRequest add{BatchKind::AddKeywords, {paths[0], paths[2]}, {}};
+    add.keywords = {QStringLiteral("família"), QStringLiteral("praia")};
+    EXPECT_EQ(run_batch(add, *catalogue, {}, {}, platform::move_to_trash, writer).done, 2);
+    EXPECT_EQ(catalogue->keywords_of(paths[0]),
+              QStringList({QStringLiteral("praia"), QStringLiteral("família")}));
+    gallery::BatchRequest take{BatchKind::RemoveKeywords, {paths[0]}, {}};
+    take.keywords = {QStringLiteral("praia")};
+    const BatchOutcome taken = run_batch(take, *catalogue, {}, {}, platform::move_to_trash, writer);
+    EXPECT_EQ(catalogue->keywords_of(paths[0]), QStringList({QStringLiteral("família")}));
+    // In the order of their first use in the catalogue.
+    EXPECT_EQ(catalogue->keywords_of(paths[2]),
+              QStringList({QStringLiteral("praia"), QStringLiteral("família")}));
+    EXPECT_EQ(gallery::batch_summary(taken), QStringLiteral("Palavras-chave retiradas de 1 foto."));
+}
+
+TEST_F(BatchJob, RatingIsWrittenIntoTheFilesThemselves) {
+    // Real JPEGs through the codec module's writer, read back by its reader.
+    const QString first = write_photo(root + QStringLiteral("/real_1.jpg"));
+    const QString second = write_photo(root + QStringLiteral("/real_2.jpg"));
+    catalogue->scan({root});
+    gallery::BatchRequest rate{BatchKind::Rate, {first, second}, {}};
+    rate.rating = 5;
+    const BatchOutcome outcome = run_batch(rate, *catalogue);
+    EXPECT_EQ(outcome.done, 2) << (outcome.failed.isEmpty()
+                                       ? std::string()
+                                       : outcome.failed[0].reason.toStdString());
+    for (const QString& path : {first, second}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(decoders::codec_module().stored_tags(path).rating, 5);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".xmp")));
+        EXPECT_EQ(catalogue->rows_of({path}).value(0).value(QStringLiteral("rating")).toInt(), 5);
+    }
 }
 
 }  // namespace

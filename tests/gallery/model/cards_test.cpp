@@ -93,6 +93,32 @@ TEST_F(CardTest, ColoursByState) {
     }
 }
 
+TEST_F(CardTest, StarsOfTheRatingAndTheRejectedMark) {
+    // The centre of each star, counted from the right end of the subtitle's line.
+    const auto star = [](int from_right) { return QPoint(222 - 11 * from_right, 172); };
+    const struct {
+        int rating;
+        int stars;
+        const char* subtitle;
+    } cases[] = {
+        {0, 0, "JPG · 1000.0 B"},
+        {3, 3, "JPG · 1000.0 B"},
+        {5, 5, "JPG · 1000.0 B"},
+        {-1, 0, "JPG · 1000.0 B · Rejeitada"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rating);
+        QVariantMap row = row_of(dir.filePath(QStringLiteral("a.jpg")));
+        row.insert(QStringLiteral("rating"), c.rating);
+        EXPECT_EQ(PhotoCardDelegate::subtitle(row), QString::fromUtf8(c.subtitle));
+        model->replace({row});
+        const QImage image = paint(QStyle::State_None);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(image.pixelColor(star(i)).name() == QStringLiteral("#2bd9fe"), i < c.stars)
+                << "star " << i;
+    }
+}
+
 TEST_F(CardTest, ThumbnailCoversTheAreaWithRoundedCorners) {
     model->replace({row_of(dir.filePath(QStringLiteral("a.jpg")))});
     QImage picture(200, 100, QImage::Format_RGB32);

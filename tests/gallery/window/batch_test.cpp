@@ -14,6 +14,7 @@
 #include "gallery/card_menu.h"
 #include "gallery/filter_bar.h"
 #include "gallery/gallery_model.h"
+#include "gallery/keywords_dialog.h"
 #include "gallery/paging_bar.h"
 #include "gallery/photo_grid.h"
 #include "gallery/scan_control.h"
@@ -217,14 +218,16 @@ TEST_F(BatchWindow, CardMenuOffersTheSelectionsActions) {
     QStringList texts;
     for (QAction* action : menu.actions())
         if (!action->isSeparator()) texts << action->text();
-    EXPECT_EQ(texts, QStringList({"Abrir", "Fotos parecidas", "Mostrar na pasta",
-                                  "3 fotos selecionadas", "Favoritar", "Copiar para a pasta…",
-                                  "Mover para a pasta…", "Mandar para a lixeira…"}));
+    EXPECT_EQ(texts,
+              QStringList({"Abrir", "Fotos parecidas", "Mostrar na pasta", "3 fotos selecionadas",
+                           "Favoritar", "Classificação", "Palavras-chave…", "Copiar para a pasta…",
+                           "Mover para a pasta…", "Mandar para a lixeira…"}));
     EXPECT_EQ(selected(*g), QList<int>({0, 1, 5}));  // the menu kept the selection
 
     // "Favoritar" from the menu marks the three.
     QSignalSpy finished(g->batch, &gallery::BatchActions::finished);
-    menu.actions()[menu.actions().size() - 4]->trigger();
+    for (QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Favoritar")) action->trigger();
     ASSERT_TRUE(wait_for([&] { return finished.count() == 1; }));
     ASSERT_TRUE(settled());
     const library::Library catalogue(database());
@@ -251,6 +254,68 @@ TEST_F(BatchWindow, BarFitsTheNarrowestWindow) {
     QTest::qWait(50);
     EXPECT_FALSE(g->batch_bar->compact());
     EXPECT_EQ(g->batch_bar->copy->text(), QStringLiteral("Copiar para a pasta…"));
+}
+
+TEST_F(BatchWindow, RatingKeysAndKeywordsWriteEveryChosenPhoto) {
+    open_six();
+    QStringList written;
+    QList<decoders::TagEdit> edits;
+    g->batch->services().write_tags = [&](const QString& path, const decoders::TagEdit& edit) {
+        written << path;
+        edits << edit;
+        decoders::StoredTags stored;
+        stored.rating = edit.rating.value_or(0);
+        stored.keywords = edit.keywords;
+        return decoders::TagWriteResult{true, {}, path, stored};
+    };
+    click(1);
+    click(2, Qt::ShiftModifier);
+    QSignalSpy finished(g->batch, &gallery::BatchActions::finished);
+    QTest::keyClick(g->view, Qt::Key_3, Qt::AltModifier);
+    ASSERT_TRUE(wait_for([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(written, QStringList({photos[1], photos[2]}));
+    ASSERT_EQ(edits.size(), 2);
+    EXPECT_EQ(edits[0].rating, 3);
+    EXPECT_FALSE(edits[0].to_sidecar);  // the setting's default: into the file
+    EXPECT_EQ(status(), QStringLiteral("2 fotos classificadas."));
+    // The page shows the ratings (the cards draw their stars from them).
+    EXPECT_EQ(g->model->rows[1].value(QStringLiteral("rating")).toInt(), 3);
+    EXPECT_EQ(g->model->rows[0].value(QStringLiteral("rating")).toInt(), 0);
+
+    written.clear();
+    qsizetype asked_for = 0;
+    g->batch->services().ask_keywords = [&](QWidget*, qsizetype photos_chosen, const QStringList&) {
+        asked_for = photos_chosen;
+        gallery::BatchRequest request;
+        request.kind = gallery::BatchKind::AddKeywords;
+        request.keywords = {QStringLiteral("viagem")};
+        return std::optional<gallery::BatchRequest>(request);
+    };
+    click(4, Qt::ControlModifier);
+    g->batch_bar->keywords->click();
+    ASSERT_TRUE(wait_for([&] { return finished.count() == 2; }));
+    EXPECT_EQ(asked_for, 3);
+    EXPECT_EQ(written, QStringList({photos[1], photos[2], photos[4]}));
+    EXPECT_EQ(library::Library(database()).keywords_of(photos[4]),
+              QStringList({QStringLiteral("viagem")}));
+}
+
+TEST(KeywordsDialog, LineIsSplitIntoKeywords) {
+    const struct {
+        const char* text;
+        QStringList keywords;
+    } cases[] = {
+        {"praia", {"praia"}},
+        {"praia, família,2024", {"praia", "família", "2024"}},
+        {" Praia ,praia,  PRAIA ", {"Praia"}},
+        {"pôr  do   sol,,", {"pôr do sol"}},
+        {" , , ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(gallery::KeywordsDialog::parse(QString::fromUtf8(c.text)), c.keywords);
+    }
 }
 
 }  // namespace

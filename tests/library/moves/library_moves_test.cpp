@@ -83,6 +83,8 @@ TEST_F(LibraryMoves, RowsFollowTheirFilesAndKeepEverythingElse) {
         {"back to the root", QStringLiteral("Praia.JPG"), QString(), QStringLiteral("Praia.JPG")},
     };
     QString current = photo(QStringLiteral("praia.jpg"));
+    catalogue->set_rating({current}, 4);
+    catalogue->set_keywords(current, {QStringLiteral("mar"), QStringLiteral("férias")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString to = photo(c.to);
@@ -104,6 +106,9 @@ TEST_F(LibraryMoves, RowsFollowTheirFilesAndKeepEverythingElse) {
                   1);
         EXPECT_EQ(scalar(*catalogue, "SELECT hash FROM image_hash WHERE path=?", {to}).toLongLong(),
                   HASH);
+        EXPECT_EQ(row_count(*catalogue, "path=? AND rating=4", {to}), 1);
+        EXPECT_EQ(catalogue->keywords_of(to),
+                  QStringList({QStringLiteral("mar"), QStringLiteral("férias")}));
         current = to;
     }
     // Counts and searches see the photo under its new name only: long texts through the trigram
@@ -174,6 +179,8 @@ TEST_F(LibraryMoves, CopiesGetTheRowOfTheirOriginal) {
         ASSERT_TRUE(QFile::copy(original, copy));
     }
     set_mtime_ns(inside, 1600000000123456789LL);
+    catalogue->set_rating({original}, 2);
+    catalogue->set_keywords(original, {QStringLiteral("mar")});
     EXPECT_EQ(catalogue->add_copies({{original, inside},
                                      {original, outside},
                                      {unknown, photo(QStringLiteral("solta.jpg"))}}),
@@ -181,10 +188,14 @@ TEST_F(LibraryMoves, CopiesGetTheRowOfTheirOriginal) {
     EXPECT_EQ(row_count(*catalogue), 4);
     EXPECT_EQ(row_count(*catalogue,
                         "path=? AND favorite=0 AND captured='2021-07-04 10:00:00' AND "
-                        "latitude=-22.9 AND mtime=1600000000123456789 AND metadata_read=1",
-                        {inside}),
+                        "latitude=-22.9 AND mtime=1600000000123456789 AND "
+                        "metadata_read=(SELECT metadata_read FROM images WHERE path=?)",
+                        {inside, original}),
               1);
     EXPECT_EQ(row_count(*catalogue, "path=? AND favorite=1", {original}), 1);
+    EXPECT_EQ(row_count(*catalogue, "path=? AND rating=2", {inside}), 1);
+    EXPECT_EQ(catalogue->keywords_of(inside), QStringList({QStringLiteral("mar")}));
+    EXPECT_EQ(catalogue->keywords_of(original), QStringList({QStringLiteral("mar")}));
     EXPECT_EQ(
         scalar(*catalogue, "SELECT hash FROM image_hash WHERE path=? AND mtime=1600000000123456789",
                {inside})
