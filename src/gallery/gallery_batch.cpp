@@ -2,6 +2,7 @@
 // selection's entries in a card's menu and the Delete key.
 #include <QLabel>
 #include <QShortcut>
+#include <QThreadPool>
 
 #include "gallery/batch_actions.h"
 #include "gallery/batch_bar.h"
